@@ -1,0 +1,36 @@
+#pragma once
+// The command-line subcommands. Each returns the process's exit status: 0 done, 1 bad usage or
+// an error, 2 the confirmation was declined or could not be asked, 3 affected browsers run.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sweepora::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;
+inline constexpr int kExitDeclined = 2;
+inline constexpr int kExitBrowsersRunning = 3;
+
+struct VolumeOptions {
+    std::string root = "/";
+    std::optional<std::string> user;  // default: the login name
+};
+
+struct CleanOptions {
+    bool yes = false;
+    bool dryRun = false;
+    bool selectNone = false;
+    bool json = false;
+    // --select (true) and --unselect (false), in the order given.
+    std::vector<std::pair<bool, std::string>> selections;
+};
+
+int runScan(const VolumeOptions& volume, bool json);
+int runClean(const VolumeOptions& volume, const CleanOptions& options);
+int runSweep(const VolumeOptions& volume);
+int runDemoVolume(const std::string& dir, const std::optional<std::string>& user);
+
+} // namespace sweepora::cli

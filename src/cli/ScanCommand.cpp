@@ -1,0 +1,20 @@
+#include "cli/Commands.h"
+#include "cli/ScanOutput.h"
+#include "cli/ScanSession.h"
+
+#include <iostream>
+
+namespace sweepora::cli {
+
+int runScan(const VolumeOptions& options, bool json)
+{
+    ScanSession session(options);
+    if (!session.valid())
+        return kExitError;
+    const auto& categories = session.scan();
+    std::cout << (json ? categoriesToJson(categories) : categoriesToTable(categories));
+    std::cout.flush();
+    return std::cout.good() ? kExitOk : kExitError;
+}
+
+} // namespace sweepora::cli

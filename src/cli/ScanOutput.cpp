@@ -1,0 +1,142 @@
+#include "cli/ScanOutput.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace sweepora::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json itemToJson(const ScanItem& item)
+{
+    Json j = Json::object();
+    j["NameText"] = item.NameText;
+    if (item.AllList)
+        j["AllList"] = *item.AllList;
+    if (item.sizeText)
+        j["sizeText"] = *item.sizeText;
+    j["isChecked"] = item.isChecked;
+    j["isEnabled"] = item.isEnabled;
+    if (item.isHeader)
+        j["isHeader"] = *item.isHeader;
+    if (item.Path)
+        j["Path"] = *item.Path;
+    if (item.bytes)
+        j["bytes"] = *item.bytes;
+    return j;
+}
+
+Json categoryToJson(const ScanCategory& category)
+{
+    Json j = Json::object();
+    if (category.Name)
+        j["Name"] = *category.Name;
+    if (category.List) {
+        Json list = Json::array();
+        for (const auto& item : *category.List)
+            list.push_back(itemToJson(*item));
+        j["List"] = std::move(list);
+    }
+    if (category.Size)
+        j["Size"] = *category.Size;
+    if (category.Img)
+        j["Img"] = category.Img->name;
+    if (category.isChecked)
+        j["isChecked"] = *category.isChecked;
+    if (category.isEnabled)
+        j["isEnabled"] = *category.isEnabled;
+    if (category.isFromAdware)
+        j["isFromAdware"] = *category.isFromAdware;
+    if (category.Type)
+        j["Type"] = *category.Type;
+    if (category.bytes)
+        j["bytes"] = *category.bytes;
+    return j;
+}
+
+const char* tick(int state)
+{
+    return state == 1 ? "[x]" : state == -1 ? "[-]" : "[ ]";
+}
+
+// Length of a valid UTF-8 sequence at s, or 0.
+std::size_t utf8Sequence(std::string_view s)
+{
+    const auto b0 = static_cast<unsigned char>(s[0]);
+    std::size_t n = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || n > s.size())
+        return 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) >> 6) != 0x2)
+            return 0;
+    if (n == 2 && b0 < 0xC2)
+        return 0;  // overlong
+    return n;
+}
+
+} // namespace
+
+std::string categoriesToJson(const CategoryList& categories)
+{
+    Json list = Json::array();
+    for (const auto& category : categories)
+        list.push_back(categoryToJson(*category));
+    return list.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string printableText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const auto c = static_cast<unsigned char>(text[0]);
+        if (c == '\n') {
+            out += "\\n";
+            text.remove_prefix(1);
+        } else if (c == '\t') {
+            out += "\\t";
+            text.remove_prefix(1);
+        } else if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            out += code;
+            text.remove_prefix(1);
+        } else if (const std::size_t n = utf8Sequence(text)) {
+            out.append(text.substr(0, n));
+            text.remove_prefix(n);
+        } else {
+            out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
+            text.remove_prefix(1);
+        }
+    }
+    return out;
+}
+
+std::string categoriesToTable(const CategoryList& categories)
+{
+    std::string out;
+    char line[1024];
+    for (const auto& category : categories) {
+        if (category->isPromotionRow()) {
+            out += "Pestbane — Detects and Removes Adware\n";
+            continue;
+        }
+        std::snprintf(line, sizeof line, "%s %-40s %s\n", tick(category->isChecked.value_or(0)),
+                      printableText(category->name()).c_str(), category->Size.value_or("").c_str());
+        out += line;
+        for (const auto& item : category->items()) {
+            std::string size = item->sizeText.value_or("");
+            if (!item->isEnabled && size.empty())
+                size = "-";
+            std::snprintf(line, sizeof line, "    %s %-40s %s\n", tick(item->isChecked),
+                          printableText(item->NameText).c_str(), size.c_str());
+            out += line;
+        }
+    }
+    return out;
+}
+
+} // namespace sweepora::cli

@@ -1,0 +1,35 @@
+#include "cli/ScanSession.h"
+
+#include <sys/stat.h>
+
+#include <iostream>
+
+namespace sweepora::cli {
+
+ScanSession::ScanSession(const VolumeOptions& options)
+    : volume(options.root, options.user.value_or(Volume::currentLoginName())),
+      driver(volume, fileManager, dispatch)
+{
+    struct stat st {};
+    if (stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::cerr << "sweepora: the volume root " << options.root << " is not a folder\n";
+        valid_ = false;
+    }
+}
+
+CategoryList& ScanSession::scan()
+{
+    driver.refreshBrowserData();
+    waitForScan();
+    return driver.availbleApp();
+}
+
+void ScanSession::waitForScan()
+{
+    // A queued rescan starts on the loop's next turn: wait until nothing runs or is pending.
+    dispatch.runUntil([this] { return driver.scanningDone() && !driver.isScanRunningForDetails(); });
+    dispatch.runPending();
+    dispatch.runUntil([this] { return driver.scanningDone() && !driver.isScanRunningForDetails(); });
+}
+
+} // namespace sweepora::cli

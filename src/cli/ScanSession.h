@@ -1,0 +1,35 @@
+#pragma once
+// One volume as the command line drives it: the file layer, a run loop as the main queue, and
+// the scan driver; scan() runs a whole scan on the calling thread's loop.
+
+#include "cli/Commands.h"
+#include "core/platform/PosixFileManager.h"
+#include "core/platform/RunLoopDispatch.h"
+#include "core/scan/ScanDriver.h"
+
+#include <memory>
+#include <string>
+
+namespace sweepora::cli {
+
+class ScanSession {
+public:
+    explicit ScanSession(const VolumeOptions& options);
+
+    // False, with a message on standard error, when the volume root is not a folder.
+    [[nodiscard]] bool valid() const { return valid_; }
+    // Starts a scan (or waits for the one running) and runs the loop until it has ended.
+    CategoryList& scan();
+    // Runs the loop until the scan the driver is in, or has queued, has ended.
+    void waitForScan();
+
+    Volume volume;
+    PosixFileManager fileManager;
+    RunLoopDispatch dispatch;
+    ScanDriver driver;
+
+private:
+    bool valid_ = true;
+};
+
+} // namespace sweepora::cli

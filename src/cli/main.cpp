@@ -1,0 +1,104 @@
+// The sweepora executable: the desktop application, or one of the subcommands.
+// CLI11 compiles slowly, so it lives in this one translation unit.
+
+#include "cli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#ifdef SWEEPORA_WITH_GUI
+namespace sweepora::gui {
+int runDesktop(int argc, char** argv, const std::string& root, const std::optional<std::string>& user);
+}
+#endif
+
+namespace {
+
+// CLI11 hands back --select and --unselect values per option; their interleaving is read
+// from the arguments themselves, which the parser has already checked.
+std::vector<std::pair<bool, std::string>> selectionsInOrder(int argc, char** argv)
+{
+    std::vector<std::pair<bool, std::string>> out;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--")
+            break;
+        for (const auto& [flag, select] : {std::pair{std::string_view("--select"), true},
+                                           std::pair{std::string_view("--unselect"), false}}) {
+            if (arg == flag && i + 1 < argc)
+                out.emplace_back(select, argv[++i]);
+            else if (arg.size() > flag.size() + 1 && arg.substr(0, flag.size()) == flag && arg[flag.size()] == '=')
+                out.emplace_back(select, std::string(arg.substr(flag.size() + 1)));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace sweepora::cli;
+    CLI::App app{"Sweepora finds and erases privacy traces on a macOS volume.", "sweepora"};
+    app.require_subcommand(0, 1);
+
+    VolumeOptions volume;
+    std::string user;
+    auto addVolumeOptions = [&](CLI::App* cmd) {
+        cmd->add_option("--root", volume.root, "Volume root (default /)");
+        cmd->add_option("--user", user, "Login name (default: the current user's)");
+    };
+    addVolumeOptions(&app);
+
+    auto* scan = app.add_subcommand("scan", "Scan and print what was found");
+    bool json = false;
+    addVolumeOptions(scan);
+    scan->add_flag("--json", json, "Print the category list as JSON");
+
+    auto* clean = app.add_subcommand("clean", "Scan, apply the selection, confirm, clean, rescan");
+    CleanOptions cleanOptions;
+    std::vector<std::string> selects, unselects;
+    addVolumeOptions(clean);
+    clean->add_flag("--yes", cleanOptions.yes, "Do not ask for confirmation");
+    clean->add_flag("--dry-run", cleanOptions.dryRun, "Print what would be removed and remove nothing");
+    clean->add_flag("--select-none", cleanOptions.selectNone, "Untick every category first");
+    clean->add_option("--select", selects, "Tick a category, Category/Item or Category/#row")->take_all();
+    clean->add_option("--unselect", unselects, "Untick a category, Category/Item or Category/#row")->take_all();
+    clean->add_flag("--json", cleanOptions.json, "Print the rescan as JSON");
+
+    auto* sweep = app.add_subcommand("sweep", "Run one tick of the hourly adult-history sweep now");
+    addVolumeOptions(sweep);
+
+    auto* demo = app.add_subcommand("demo-volume", "Write a sample macOS volume to DIR");
+    std::string demoDir;
+    demo->add_option("DIR", demoDir, "Folder to write the volume to")->required();
+    demo->add_option("--user", user, "Login name of the sample home folder");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitError;
+    }
+    if (!user.empty())
+        volume.user = user;
+
+    if (*scan)
+        return runScan(volume, json);
+    if (*clean) {
+        cleanOptions.selections = selectionsInOrder(argc, argv);
+        return runClean(volume, cleanOptions);
+    }
+    if (*sweep)
+        return runSweep(volume);
+    if (*demo)
+        return runDemoVolume(demoDir, volume.user);
+#ifdef SWEEPORA_WITH_GUI
+    return sweepora::gui::runDesktop(argc, argv, volume.root, volume.user);
+#else
+    std::cerr << "sweepora: built without the desktop application; try 'sweepora scan'\n";
+    return kExitError;
+#endif
+}

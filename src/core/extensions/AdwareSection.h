@@ -1,0 +1,18 @@
+#pragma once
+// The promotion row that ends every scan: a record with only "Type" = "Scan".
+
+#include "core/platform/Workspace.h"
+#include "core/scan/ScanEnv.h"
+#include "core/scan/ScanRecords.h"
+
+namespace sweepora {
+
+// The store page the row's button opens (a build setting).
+inline constexpr const char* adwareStorePageAddress = SWEEPORA_ADWARE_STORE_PAGE_ADDRESS;
+
+// Scan step 9.
+[[nodiscard]] ScanCategoryPtr addAdwareSection(const ScanEnv& env);
+// The row's button: opens the store page and looks at nothing else.
+void RedirectToAdwarePath(Workspace& workspace);
+
+} // namespace sweepora

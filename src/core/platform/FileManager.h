@@ -1,0 +1,62 @@
+#pragma once
+// The file-system services the system calls on: existence, listings, allocated sizes,
+// reading small files and permanent removal. The POSIX implementation works relative to
+// descriptors and never follows a symbolic link; removal is refused outside the grants.
+
+#include "core/platform/Volume.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+enum class RemoveResult {
+    Removed,   // the path, and everything below it, is gone
+    NotFound,  // nothing was there
+    Refused,   // outside the active grants, or a path with "." or ".." components
+    Failed,    // something could not be removed (what could be removed is gone)
+};
+
+class FileManager {
+public:
+    virtual ~FileManager() = default;
+
+    // True when something (a file, a folder, a link) is at the path; links are not followed.
+    [[nodiscard]] virtual bool fileExistsAtPath(const std::string& path) = 0;
+    // True for a folder; a link to a folder is not one.
+    [[nodiscard]] virtual bool isDirectory(const std::string& path) = 0;
+    // True when the current user may write to the path.
+    [[nodiscard]] virtual bool isWritableFileAtPath(const std::string& path) = 0;
+
+    // The names of a folder's immediate entries, hidden ones included, in the order the
+    // file system returns them. The listing stops at the first entry that cannot be read
+    // and keeps what it had. A missing path, a file or a link gives an empty list.
+    [[nodiscard]] virtual std::vector<std::string> contentsOfDirectory(const std::string& path) = 0;
+
+    // The whole file, if it can be read and is no larger than maxBytes.
+    [[nodiscard]] virtual std::optional<std::string> contentsAtPath(const std::string& path,
+                                                                    std::uint64_t maxBytes) = 0;
+
+    // The bytes allocated on disk for one entry (st_blocks * 512); 0 when it cannot be asked.
+    [[nodiscard]] virtual std::int64_t allocatedSize(const std::string& path) = 0;
+
+    // The size of a path: a non-folder's allocated size, or for a folder the sum of the
+    // allocated sizes of everything below it (folders add 0), in enumeration order, up to
+    // the first error met. Links are measured as links.
+    [[nodiscard]] virtual std::int64_t totalAllocatedSize(const std::string& path) = 0;
+
+    // Removes a file, a link (as a link) or a folder with everything in it, for good.
+    [[nodiscard]] virtual RemoveResult removeItem(const std::string& path) = 0;
+
+    // The user's Trash folder: the home-folder root + "/.Trash".
+    [[nodiscard]] virtual std::optional<std::string> trashDirectory(const Volume& volume) = 0;
+
+    // Grants: folders below which removal is allowed. With none, nothing is removed.
+    virtual void addGrant(const std::string& folder) = 0;
+    virtual void clearGrants() = 0;
+    [[nodiscard]] virtual bool isGranted(const std::string& path) const = 0;
+};
+
+} // namespace sweepora

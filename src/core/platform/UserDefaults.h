@@ -1,0 +1,50 @@
+#pragma once
+// The user's stored settings: booleans and bookmark data under string keys.
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace sweepora {
+
+class UserDefaults {
+public:
+    virtual ~UserDefaults() = default;
+    [[nodiscard]] virtual std::optional<bool> boolForKey(const std::string& key) = 0;
+    virtual void setBool(const std::string& key, bool value) = 0;
+    [[nodiscard]] virtual std::optional<std::string> dataForKey(const std::string& key) = 0;
+    virtual void setData(const std::string& key, const std::string& value) = 0;
+    virtual void removeObjectForKey(const std::string& key) = 0;
+    virtual void synchronize() = 0;
+};
+
+// Settings that live only as long as the object, for tests and the command line.
+class InMemoryUserDefaults final : public UserDefaults {
+public:
+    [[nodiscard]] std::optional<bool> boolForKey(const std::string& key) override
+    {
+        auto it = bools_.find(key);
+        return it == bools_.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    void setBool(const std::string& key, bool value) override { bools_[key] = value; }
+    [[nodiscard]] std::optional<std::string> dataForKey(const std::string& key) override
+    {
+        auto it = data_.find(key);
+        return it == data_.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    void setData(const std::string& key, const std::string& value) override { data_[key] = value; }
+    void removeObjectForKey(const std::string& key) override
+    {
+        bools_.erase(key);
+        data_.erase(key);
+    }
+    void synchronize() override { ++synchronizations; }
+
+    int synchronizations = 0;
+
+private:
+    std::map<std::string, bool> bools_;
+    std::map<std::string, std::string> data_;
+};
+
+} // namespace sweepora

@@ -1,0 +1,93 @@
+#include "core/platform/Volume.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace sweepora {
+
+Volume::Volume(std::string root, std::string user) : user_(std::move(user))
+{
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    root_ = (root == "/") ? std::string() : std::move(root);
+}
+
+std::string Volume::currentLoginName()
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return std::to_string(getuid());
+}
+
+std::string Volume::systemPath(std::string_view macPath) const
+{
+    std::string out = root_;
+    if (macPath.empty() || macPath.front() != '/')
+        out += '/';
+    out += macPath;
+    return out;
+}
+
+std::string Volume::homeUrl() const
+{
+    return systemPath("/Users/" + user_);
+}
+
+std::string Volume::home(std::string_view relative) const
+{
+    return joinPath(homeUrl(), relative);
+}
+
+std::string joinPath(std::string_view a, std::string_view b)
+{
+    if (a.empty())
+        return std::string(b);
+    if (b.empty())
+        return std::string(a);
+    std::string out(a);
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    while (!b.empty() && b.front() == '/')
+        b.remove_prefix(1);
+    if (out != "/")
+        out += '/';
+    out += b;
+    return out;
+}
+
+std::string lastPathComponent(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string fileNameWithoutExtension(std::string_view path)
+{
+    std::string name = lastPathComponent(path);
+    const auto dot = name.rfind('.');
+    // A leading dot is part of the name (".DS_Store" has no extension).
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::string parentPath(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {};
+    if (slash == 0)
+        return "/";
+    return std::string(path.substr(0, slash));
+}
+
+} // namespace sweepora

@@ -1,0 +1,41 @@
+#pragma once
+// The scanned macOS volume: a root folder ("/" for the running system) and the login name.
+// Every fixed macOS location of the system is read below the root.
+
+#include <string>
+#include <string_view>
+
+namespace sweepora {
+
+class Volume {
+public:
+    Volume(std::string root, std::string user);
+
+    // The volume for this process: root "/" and the login name of the real user id.
+    static std::string currentLoginName();
+
+    [[nodiscard]] const std::string& root() const { return root_; }
+    [[nodiscard]] const std::string& user() const { return user_; }
+
+    // A macOS absolute path ("/Applications/Safari.app") as a real path below the root.
+    [[nodiscard]] std::string systemPath(std::string_view macPath) const;
+    // The home-folder root "/Users/<login>", root-prefixed, never from a home-directory lookup.
+    [[nodiscard]] std::string homeUrl() const;
+    // homeUrl() joined with a relative path.
+    [[nodiscard]] std::string home(std::string_view relative) const;
+
+private:
+    std::string root_;   // without a trailing slash; "" for "/"
+    std::string user_;
+};
+
+// "a" + "/" + "b", without doubling slashes; an empty part is left out.
+[[nodiscard]] std::string joinPath(std::string_view a, std::string_view b);
+// The last path component.
+[[nodiscard]] std::string lastPathComponent(std::string_view path);
+// The last path component without its extension (".safariextz" and the like).
+[[nodiscard]] std::string fileNameWithoutExtension(std::string_view path);
+// The path with its last component removed.
+[[nodiscard]] std::string parentPath(std::string_view path);
+
+} // namespace sweepora

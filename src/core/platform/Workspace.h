@@ -1,0 +1,44 @@
+#pragma once
+// The running applications, and opening an address in the user's default handler.
+
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    // One display name per running application of this user ("Safari", "Google Chrome",
+    // "Firefox", or the program's own name).
+    [[nodiscard]] virtual std::vector<std::string> launchedApplicationNames() = 0;
+    // Asks the desktop to open an address; false when that could not even be asked.
+    virtual bool openURL(const std::string& address) = 0;
+};
+
+// Processes of the real user id from /proc, named by their executable; addresses through
+// xdg-open, started without a shell.
+class ProcWorkspace final : public Workspace {
+public:
+    [[nodiscard]] std::vector<std::string> launchedApplicationNames() override;
+    bool openURL(const std::string& address) override;
+
+    // The display name for an executable name: firefox, firefox-esr, firefox-bin → "Firefox";
+    // chrome, google-chrome, google-chrome-stable → "Google Chrome"; safari → "Safari".
+    [[nodiscard]] static std::string applicationNameForExecutable(const std::string& executable);
+};
+
+// A fixed list of running names and a record of opened addresses, for tests.
+class FakeWorkspace final : public Workspace {
+public:
+    std::vector<std::string> running;
+    std::vector<std::string> opened;
+    [[nodiscard]] std::vector<std::string> launchedApplicationNames() override { return running; }
+    bool openURL(const std::string& address) override
+    {
+        opened.push_back(address);
+        return true;
+    }
+};
+
+} // namespace sweepora

@@ -1,0 +1,91 @@
+#pragma once
+// Decides when a scan may start, empties the category list, runs the nine scanners in their
+// fixed order on a scan thread, and hands every finished category to the main thread, which
+// appends it and refreshes the table while the scan thread waits.
+
+#include "core/platform/Dispatch.h"
+#include "core/scan/ScanEnv.h"
+#include "core/scan/ScanRecords.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sweepora {
+
+// One step of a scan: builds a category, or returns nothing to append.
+struct ScanStep {
+    std::string name;
+    std::function<ScanCategoryPtr(const ScanEnv&)> run;
+};
+
+// The nine steps, in order: Safari, Chrome, Firefox, Adult History, Browser Extensions,
+// System, Mail, Flash, the promotion row.
+[[nodiscard]] std::vector<ScanStep> defaultScanSteps();
+
+class ScanDriver {
+public:
+    ScanDriver(Volume volume, FileManager& fileManager, Dispatch& dispatch,
+               std::vector<ScanStep> steps = defaultScanSteps());
+    ~ScanDriver();
+    ScanDriver(const ScanDriver&) = delete;
+    ScanDriver& operator=(const ScanDriver&) = delete;
+
+    // Main thread. Starts a scan unless one runs or the last one is still current.
+    void resetAndAddavailbleApplications();
+    // Main thread. The refresh action: clears scanningDone, then asks for a start.
+    void refreshBrowserData();
+    // Main thread. The clean and retry paths: both flags cleared, then a start; while a scan
+    // runs, the new scan starts when it has ended.
+    void rescanAfterClean();
+
+    [[nodiscard]] bool isScanRunningForDetails() const { return isScanRunningForDetails_; }
+    [[nodiscard]] bool scanningDone() const { return scanningDone_; }
+    void setScanningDone(bool done) { scanningDone_ = done; }
+    void setScanRunningForDetails(bool running) { isScanRunningForDetails_ = running; }
+
+    // The category list. Only the main thread reads or changes it.
+    [[nodiscard]] CategoryList& availbleApp() { return availbleApp_; }
+    [[nodiscard]] const CategoryList& availbleApp() const { return availbleApp_; }
+    [[nodiscard]] std::string homeUrl() const { return volume_.homeUrl(); }
+    [[nodiscard]] const Volume& volume() const { return volume_; }
+    [[nodiscard]] FileManager& fileManager() { return fileManager_; }
+
+    // Front-end hooks, all run on the main thread.
+    std::function<void()> setHeightDetails;  // after the list was emptied and after every step
+    std::function<void()> startSpinner;
+    std::function<void()> stopSpinner;
+    std::function<void()> scanFinished;      // after BGscanDone
+
+private:
+    void scanInBG();
+    void BGscanDone();
+    // Runs work on the main thread and waits for it; gives up when the driver is going away.
+    void handOff(std::function<void()> work);
+
+    Volume volume_;
+    FileManager& fileManager_;
+    Dispatch& dispatch_;
+    std::vector<ScanStep> steps_;
+
+    CategoryList availbleApp_;
+    bool isScanRunningForDetails_ = false;
+    bool scanningDone_ = false;
+    bool rescanPending_ = false;
+
+    // A scan thread that has handed over BGscanDone is only returning; it is joined once it
+    // has, so that a rescan started from inside BGscanDone never waits for itself.
+    struct ScanThread {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<ScanThread> scanThreads_;
+    std::atomic<bool> stopping_{false};
+    // Shared with queued main-thread work so that it can tell the driver has gone.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+};
+
+} // namespace sweepora

@@ -1,0 +1,77 @@
+#pragma once
+// The records a scan produces and the tables, the details panel and the clean consume.
+// Members carry the record keys letter for letter; a key that may be absent is optional.
+// Records are shared by reference between the list, the details panel and the clean.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+// A category icon: an application bundle's icon (by the bundle's path) or a named image.
+struct ImageRef {
+    enum class Kind { BundleIcon, Resource };
+    Kind kind = Kind::Resource;
+    std::string name;  // the bundle path, or the resource name ("Browser_ext", "adult")
+
+    static ImageRef bundleIcon(std::string path) { return {Kind::BundleIcon, std::move(path)}; }
+    static ImageRef resource(std::string name) { return {Kind::Resource, std::move(name)}; }
+};
+
+// Check states: 1 ticked, 0 unticked, -1 mixed.
+inline constexpr int kChecked = 1;
+inline constexpr int kUnchecked = 0;
+inline constexpr int kMixed = -1;
+
+struct ScanItem {
+    std::string NameText;
+    std::optional<std::vector<std::string>> AllList;  // file items
+    std::optional<std::string> sizeText;
+    int isChecked = kChecked;
+    bool isEnabled = true;
+    std::optional<bool> isHeader;  // true: ordinary row; false or absent: header row
+    std::optional<std::string> Path;  // adult-history items: the history database
+
+    // The 64-bit total behind sizeText, when the item was sized.
+    std::optional<std::int64_t> bytes;
+
+    [[nodiscard]] bool isHeaderRow() const { return !isHeader.value_or(false); }
+};
+
+using ScanItemPtr = std::shared_ptr<ScanItem>;
+using ItemList = std::vector<ScanItemPtr>;
+
+struct ScanCategory {
+    std::optional<std::string> Name;
+    std::optional<ItemList> List;
+    std::optional<std::string> Size;
+    std::optional<ImageRef> Img;
+    std::optional<int> isChecked;
+    std::optional<bool> isEnabled;
+    std::optional<bool> isFromAdware;
+    std::optional<std::string> Type;  // "Scan" on the promotion row only
+
+    // The 64-bit total behind Size, when the category was sized.
+    std::optional<std::int64_t> bytes;
+
+    [[nodiscard]] bool isPromotionRow() const { return Type.has_value(); }
+    [[nodiscard]] const std::string& name() const
+    {
+        static const std::string none;
+        return Name ? *Name : none;
+    }
+    [[nodiscard]] const ItemList& items() const
+    {
+        static const ItemList none;
+        return List ? *List : none;
+    }
+};
+
+using ScanCategoryPtr = std::shared_ptr<ScanCategory>;
+// The category list, availbleApp: emptied in place by a rescan, never replaced.
+using CategoryList = std::vector<ScanCategoryPtr>;
+
+} // namespace sweepora

@@ -1,0 +1,63 @@
+#include "core/scan/SizeAccounting.h"
+
+#include "core/platform/ByteCountFormatter.h"
+
+namespace sweepora {
+
+SizeText sizeTextFor(std::int64_t bytes)
+{
+    std::string text = ByteCountFormatter::stringFromByteCount(bytes);
+    if (text == "Zero KB")
+        return {"0 byte", false};
+    return {std::move(text), true};
+}
+
+ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name)
+{
+    auto item = std::make_shared<ScanItem>();
+    item->isChecked = (name == "Downloads") ? kUnchecked : kChecked;
+    item->isHeader = !paths.empty();
+    item->AllList = std::move(paths);
+    item->NameText = std::move(name);
+    return item;
+}
+
+std::int64_t fileSizeOf(const ScanEnv& env, const std::string& path)
+{
+    return env.fileManager.totalAllocatedSize(path);
+}
+
+std::int64_t countSize(const ScanEnv& env, ItemList& items)
+{
+    std::int64_t total = 0;
+    for (auto& item : items) {
+        std::int64_t itemTotal = 0;
+        if (item->AllList)
+            for (const auto& path : *item->AllList)
+                itemTotal += fileSizeOf(env, path);
+        auto text = sizeTextFor(itemTotal);
+        item->sizeText = std::move(text.text);
+        item->isEnabled = text.enabled;
+        item->bytes = itemTotal;
+        total += itemTotal;
+    }
+    return total;
+}
+
+ScanCategoryPtr finishCategory(const ScanEnv& env, std::string name, ItemList items, ImageRef img)
+{
+    const std::int64_t total = countSize(env, items);
+    auto text = sizeTextFor(total);
+    auto category = std::make_shared<ScanCategory>();
+    category->Name = std::move(name);
+    category->List = std::move(items);
+    category->Size = std::move(text.text);
+    category->isEnabled = text.enabled;
+    category->bytes = total;
+    category->Img = std::move(img);
+    category->isChecked = kChecked;
+    category->isFromAdware = false;
+    return category;
+}
+
+} // namespace sweepora

@@ -1,0 +1,36 @@
+#pragma once
+// The item constructor, path and item sizes, the size text and category finishing that
+// every file scanner shares.
+
+#include "core/scan/ScanEnv.h"
+#include "core/scan/ScanRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+struct SizeText {
+    std::string text;  // "0 byte" for nothing, else the formatter's text
+    bool enabled;      // false exactly when the total formats as "Zero KB"
+};
+
+// The size text and enabled flag for a byte count.
+[[nodiscard]] SizeText sizeTextFor(std::int64_t bytes);
+
+// The item constructor: "AllList" = paths, "NameText" = name, unticked only when the name is
+// exactly "Downloads", an ordinary row ("isHeader" true) exactly when the list is non-empty.
+[[nodiscard]] ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name);
+
+// The size of one path: a non-folder's allocated size, a folder's walked total.
+[[nodiscard]] std::int64_t fileSizeOf(const ScanEnv& env, const std::string& path);
+
+// Sizes every item of the list (its "sizeText", "isEnabled" and total) and returns the sum.
+std::int64_t countSize(const ScanEnv& env, ItemList& items);
+
+// The closing steps of a file scanner: size the items and build the ticked category.
+[[nodiscard]] ScanCategoryPtr finishCategory(const ScanEnv& env, std::string name, ItemList items,
+                                             ImageRef img);
+
+} // namespace sweepora
