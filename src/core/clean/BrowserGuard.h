@@ -1,0 +1,55 @@
+#pragma once
+// The running-browser guard: before a clean it asks for confirmation, then works out which of
+// Safari, Google Chrome and Firefox the selection affects and which of them run. It never
+// quits a browser; it only asks. The confirmation and the panel belong to the front end.
+
+#include "core/platform/SystemLog.h"
+#include "core/platform/Volume.h"
+#include "core/platform/Workspace.h"
+#include "core/scan/ScanRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+// One row of the running-browsers panel.
+struct RunningBrowserEntry {
+    std::string NameBrowser;  // "Safari", "Chrome" or "Firefox"
+    std::string iconBrowser;  // the application bundle the icon is taken from (root-prefixed)
+    bool operator==(const RunningBrowserEntry&) const = default;
+};
+
+// What the guard asks of a front end (the window, the command line, a test).
+class GuardFrontEnd {
+public:
+    virtual ~GuardFrontEnd() = default;
+    // The Yes/No confirmation: true for "Yes".
+    virtual bool confirm(const std::string& informativeText, const std::string& messageText) = 0;
+    virtual void displayPanel(const std::vector<RunningBrowserEntry>& entries) = 0;
+    virtual void reloadPanel(const std::vector<RunningBrowserEntry>& entries) = 0;
+    virtual void disMissPanel() = 0;
+};
+
+struct BrowserGuard {
+    static constexpr const char* kConfirmMessage = "Confirm";
+    static constexpr const char* kConfirmInformative = "Are you sure you want to erase selected privacy data?";
+
+    // The affected running browsers for the selected categories and the running names. With
+    // the adult-history rule, every item of a selected "Adult History" category ties its
+    // browser to the selection; one already listed is not added again ("Not added" logged).
+    [[nodiscard]] static std::vector<RunningBrowserEntry> runningBrowsersFor(
+        const CategoryList& selected, const std::vector<std::string>& runningNames, bool adultHistoryRule,
+        const Volume& volume, SystemLog& log);
+
+    // Confirms, then checks; true when confirmed and nothing affected runs. Otherwise false,
+    // with the panel shown when browsers run.
+    [[nodiscard]] static bool forceQuitBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd,
+                                                Workspace& workspace, const Volume& volume, SystemLog& log);
+    // The retry: no confirmation, browser categories only; true when nothing affected runs
+    // any more, else false with the panel's list replaced.
+    [[nodiscard]] static bool tryAgain(const CategoryList& selected, GuardFrontEnd& frontEnd, Workspace& workspace,
+                                       const Volume& volume, SystemLog& log);
+};
+
+} // namespace sweepora

@@ -1,0 +1,47 @@
+#pragma once
+// The two ways a clean runs, as a front end drives them:
+//  remove:  selected categories -> guard (confirm, running browsers) -> spinner -> after 1 s the
+//           clean -> both scan flags cleared -> rescan;
+//  retry:   ("RefreshBrowser") -> tryAgain -> the clean at once -> rescan -> panel dismissed.
+// A rescan asked for while a scan runs starts when that scan has ended.
+
+#include "core/clean/BrowserGuard.h"
+#include "core/clean/CleanEngine.h"
+#include "core/platform/Dispatch.h"
+#include "core/scan/ScanDriver.h"
+
+#include <chrono>
+#include <functional>
+
+namespace sweepora {
+
+class CleanController {
+public:
+    CleanController(ScanDriver& driver, Dispatch& dispatch, GuardFrontEnd& frontEnd, Workspace& workspace,
+                    SystemLog& log, CleanSink& sink);
+
+    // The remove button. Returns at once; the clean runs on the main queue after the delay.
+    void cleanAndReloadData();
+    // The Retry button ("RefreshBrowser").
+    void refreshBrowser();
+
+    // The pause before the clean that lets the spinner appear (1 s; tests shorten it).
+    std::chrono::milliseconds cleanDelay{1000};
+    // Front-end hooks, main thread: the spinner around the clean; runClean, when set, runs
+    // the clean (for instance on a worker while the window takes no input) and calls done().
+    std::function<void()> startSpinner;
+    std::function<void()> stopSpinner;
+    std::function<void(std::function<void()> clean, std::function<void()> done)> runClean;
+
+private:
+    void cleanThenRescan(std::function<void()> after);
+
+    ScanDriver& driver_;
+    Dispatch& dispatch_;
+    GuardFrontEnd& frontEnd_;
+    Workspace& workspace_;
+    SystemLog& log_;
+    CleanSink& sink_;
+};
+
+} // namespace sweepora

@@ -1,0 +1,29 @@
+#pragma once
+// The clean: every ticked item's files removed path by path, and each ticked adult-history
+// item's database handed to the history removal. The same loop serves the dry run, with a
+// sink that only reports.
+
+#include "core/scan/ScanRecords.h"
+
+#include <string>
+
+namespace sweepora {
+
+// Where the clean's effects go.
+class CleanSink {
+public:
+    virtual ~CleanSink() = default;
+    // One path of a ticked item's "AllList".
+    virtual void removePath(const std::string& path) = 0;
+    // A ticked adult-history item: its "NameText" names the browser, "Path" the database.
+    virtual void removeHistory(const std::string& nameText, const std::string& databasePath) = 0;
+};
+
+// Every category whose "isChecked" is 1 or -1, in list order.
+[[nodiscard]] CategoryList selectedCategories(const CategoryList& categories);
+// The items whose "isChecked" is 1, category by category, in order.
+[[nodiscard]] ItemList tickedItems(const CategoryList& categories);
+// The clean itself over the whole category list.
+void cleanSelected(const CategoryList& categories, CleanSink& sink);
+
+} // namespace sweepora
