@@ -1,0 +1,249 @@
+#include "core/platform/PosixFileManager.h"
+#include "core/scan/FileScanners.h"
+#include "core/scan/Presence.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sweepora {
+namespace {
+
+class FileScannersTest : public ::testing::Test {
+protected:
+    test::TempVolume v;
+    PosixFileManager fm;
+    ScanEnv env{v.volume(), fm};
+
+    static std::vector<std::string> names(const ScanCategory& c)
+    {
+        std::vector<std::string> out;
+        for (const auto& item : c.items())
+            out.push_back(item->NameText);
+        return out;
+    }
+    static const ScanItem& item(const ScanCategory& c, const std::string& name)
+    {
+        for (const auto& i : c.items())
+            if (i->NameText == name)
+                return *i;
+        throw std::runtime_error("no item " + name);
+    }
+    std::vector<std::string> homePaths(std::initializer_list<const char*> relative) const
+    {
+        std::vector<std::string> out;
+        for (const char* r : relative)
+            out.push_back(v.home(r));
+        return out;
+    }
+};
+
+TEST_F(FileScannersTest, AbsentApplicationsGiveNoCategory)
+{
+    EXPECT_EQ(addSafariDetails(env), nullptr);
+    EXPECT_EQ(addGoogleChromeDetails(env), nullptr);
+    EXPECT_EQ(addMozilaFirefoxDetails(env), nullptr);
+    EXPECT_EQ(addMailAppDetails(env), nullptr);
+    // Flash data without the install manager: presence depends only on the bundle.
+    v.writeSized("Library/Preferences/Macromedia/Flash Player/x.sol", 100);
+    EXPECT_EQ(addAdobeFlashDetails(env), nullptr);
+    EXPECT_NE(addSystemDetails(env), nullptr) << "System has no presence test";
+}
+
+TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
+{
+    v.install(bundle::kSafari);
+    v.mkdir("Library/Safari");
+    v.writeSized("Library/Cookies/Cookies.binarycookies", 5000);
+    v.writeSized("Library/Safari/History.db", 9000);  // no write-ahead file
+    const auto c = addSafariDetails(env);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Name, "Safari");
+    EXPECT_EQ(names(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "History", "Bookmarks", "Downloads",
+                                                    "LastSession", "User preferences", "Favicons", "TopSites",
+                                                    "Local Storage", "Reading List", "Form", "Recent Search", "WebFeeds"}));
+    EXPECT_EQ(*item(*c, "Cookies").AllList,
+              homePaths({"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/Cookies/Cookies.binarycookies"}));
+    EXPECT_EQ(*item(*c, "History").AllList,
+              homePaths({"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"}));
+    EXPECT_EQ(*item(*c, "Local Storage").AllList, homePaths({"Library/Safari/LocalStorage", "Library/Safari/Databases"}));
+    for (const auto& i : c->items()) {
+        const bool unticked = i->NameText == "Bookmarks" || i->NameText == "Downloads";
+        EXPECT_EQ(i->isChecked, unticked ? kUnchecked : kChecked) << i->NameText;
+        EXPECT_EQ(i->isHeader, true) << i->NameText;
+        const bool hasData = i->NameText == "Cookies" || i->NameText == "History";
+        EXPECT_EQ(i->isEnabled, hasData) << i->NameText;
+        if (!hasData)
+            EXPECT_EQ(i->sizeText, "0 byte");
+    }
+    EXPECT_EQ(item(*c, "History").bytes, test::TempVolume::allocated(v.home("Library/Safari/History.db")));
+    EXPECT_EQ(c->isEnabled, true);
+    EXPECT_EQ(c->Img->kind, ImageRef::Kind::BundleIcon);
+    EXPECT_EQ(c->Img->name, v.system(bundle::kSafari));
+}
+
+TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
+{
+    v.install(bundle::kChrome);
+    EXPECT_EQ(addGoogleChromeDetails(env), nullptr) << "installed but never started";
+    v.write("Library/Application Support/Google/Chrome/Local State", "{not json");
+    const auto c = addGoogleChromeDetails(env);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(names(*c), std::vector<std::string>{"Browser Caches"});
+    EXPECT_EQ(*c->items()[0]->AllList, homePaths({"Library/Caches/Google/Chrome"}));
+}
+
+TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
+{
+    v.install(bundle::kChrome);
+    v.write("Library/Application Support/Google/Chrome/Local State",
+            R"({"profile":{"info_cache":{"Default":{"name":"A"},"Profile 1":{"name":"B"}}}})");
+    const std::string data = "Library/Application Support/Google/Chrome/";
+    for (const char* folder : {"databases", "File System", "IndexedDB", "Local Storage"})
+        v.writeSized(data + "Default/" + folder + "/f", 4000);
+    const auto c = addGoogleChromeDetails(env);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->items().size(), 19u);
+    const std::vector<std::string> kinds = {"Cookies", "Visited Links", "History", "Login Data", "LastSession",
+                                            "User preferences", "Favicons", "Top Sites", "Local Storage"};
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(c->items()[i]->NameText, kinds[i] + " (A)");
+        EXPECT_EQ(c->items()[9 + i]->NameText, kinds[i] + " (B)");
+    }
+    EXPECT_EQ(*c->items()[2]->AllList,
+              homePaths({"Library/Application Support/Google/Chrome/Default/History-journal",
+                         "Library/Application Support/Google/Chrome/Default/History",
+                         "Library/Application Support/Google/Chrome/Default/History Provider Cache"}));
+    EXPECT_EQ(*c->items().back()->AllList,
+              homePaths({"Library/Application Support/Google/Chrome/Default/Application Cache",
+                         "Library/Application Support/Google/Chrome/Default/GPUCache",
+                         "Library/Application Support/Google/Chrome/Profile 1/Application Cache",
+                         "Library/Application Support/Google/Chrome/Profile 1/GPUCache", "Library/Caches/Google/Chrome"}));
+    // Each folder of the local-storage item counts once.
+    EXPECT_EQ(c->items()[8]->bytes, 4 * test::TempVolume::allocated(v.home(data + "Default/IndexedDB/f")));
+    EXPECT_FALSE(c->items()[17]->isEnabled) << "a profile without data has 0-byte items";
+}
+
+TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
+{
+    v.install(bundle::kChrome);
+    v.write("Library/Application Support/Google/Chrome/Local State",
+            R"({"profile":{"info_cache":{"Default":{"name":"Same"},"Profile 1":{"name":"Same"}}}})");
+    const auto c = addGoogleChromeDetails(env);
+    ASSERT_EQ(c->items().size(), 19u);
+    EXPECT_EQ(c->items()[0]->NameText, c->items()[9]->NameText);
+    EXPECT_NE(c->items()[0], c->items()[9]);
+    EXPECT_NE(*c->items()[0]->AllList, *c->items()[9]->AllList);
+}
+
+TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
+{
+    v.install(bundle::kFirefox);
+    v.mkdir("Library/Application Support/Firefox/Profiles/abc.Default");
+    auto c = addMozilaFirefoxDetails(env);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->items().empty());
+    EXPECT_EQ(c->Size, "0 byte");
+    EXPECT_EQ(c->isEnabled, false);
+
+    const std::string d = "Library/Application Support/Firefox/Profiles/x1.default-release";
+    v.writeSized(d + "/cookies.sqlite", 3000);
+    c = addMozilaFirefoxDetails(env);
+    EXPECT_EQ(names(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "Login Data", "LastSession",
+                                                    "User preferences", "Local Storage", "Crash Reports"}));
+    EXPECT_EQ(*item(*c, "Browser Caches").AllList,
+              homePaths({"Library/Caches/Mozilla/updates/Applications/Firefox", "Library/Caches/Firefox"}));
+    EXPECT_EQ(item(*c, "Cookies").AllList->front(), v.home(d + "/cookies.sqlite"));
+    EXPECT_EQ(item(*c, "Local Storage").AllList->size(), 9u);
+    EXPECT_FALSE(item(*c, "Browser Caches").isEnabled);
+    EXPECT_TRUE(item(*c, "Cookies").isEnabled);
+}
+
+TEST_F(FileScannersTest, MailNeverUsedAndFlash)
+{
+    v.install(bundle::kMail);
+    auto mail = addMailAppDetails(env);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(names(*mail), (std::vector<std::string>{"Mail Download", "Mail Cache Files"}));
+    EXPECT_EQ(mail->isEnabled, false);
+    for (const auto& i : mail->items())
+        EXPECT_EQ(i->sizeText, "0 byte");
+    const std::string c = "Library/Containers/com.apple.mail/Data/Library/";
+    EXPECT_EQ(*item(*mail, "Mail Cache Files").AllList,
+              homePaths({"Library/Containers/com.apple.mail/Data/Library/Caches", "Library/Containers/com.apple.mail/Data/Library/Logs",
+                         "Library/Containers/com.apple.mail/Data/Library/WebKit",
+                         "Library/Containers/com.apple.mail/Data/Library/Saved Application State"}));
+
+    v.install(bundle::kFlash);
+    v.writeSized("Library/Caches/Adobe/Flash Player/a", 2000);
+    const auto flash = addAdobeFlashDetails(env);
+    ASSERT_TRUE(flash);
+    EXPECT_EQ(*flash->items()[0]->AllList,
+              homePaths({"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}));
+    EXPECT_EQ(flash->isEnabled, true);
+}
+
+TEST_F(FileScannersTest, SystemListsEntriesNotFolders)
+{
+    // An empty Trash is an empty header row.
+    auto c = addSystemDetails(env);
+    EXPECT_EQ(names(*c), (std::vector<std::string>{"System Cache Files", "Applications Cache Files", "System Log Files",
+                                                    "Applications Log Files", "System Downloads Log", "Trash Files"}));
+    const auto& emptyTrash = item(*c, "Trash Files");
+    EXPECT_TRUE(emptyTrash.AllList->empty());
+    EXPECT_EQ(emptyTrash.isHeader, false);
+    EXPECT_EQ(emptyTrash.sizeText, "0 byte");
+    EXPECT_FALSE(emptyTrash.isEnabled);
+
+    v.writeSized(".Trash/Photos/a.jpg", 5000);
+    v.writeSized(".Trash/Photos/b.jpg", 5000);
+    const std::string p = "Library/Preferences/";
+    v.writeSized(p + "com.apple.LaunchServices.QuarantineEventsV2", 100);
+    v.writeSized(p + "com.apple.LaunchServices.QuarantineEventsV2-shm", 100);
+    v.writeSized(p + "COM.APPLE.LAUNCHSERVICES.QUARANTINEEVENTSV2-wal", 100);
+    v.writeSized(p + "com.apple.finder.plist", 100);
+    v.writeSized("Library/Containers/.DS_Store", 100);
+    v.writeSized("Library/Containers/a.DS_Store/Data/Library/Caches/kept", 100);
+    v.writeSized("Library/Containers/com.app.one/Data/Library/Caches/c1", 100);
+    v.writeSized("Library/Containers/com.app.one/Data/Library/Logs/l1", 100);
+    v.mkdir("Library/Containers/com.app.two/Data/Library");
+    c = addSystemDetails(env);
+
+    EXPECT_EQ(*item(*c, "Trash Files").AllList, homePaths({".Trash/Photos"})) << "the folder once, not its files";
+    EXPECT_EQ(item(*c, "Trash Files").bytes, 2 * test::TempVolume::allocated(v.home(".Trash/Photos/a.jpg")));
+    auto quarantine = *item(*c, "System Downloads Log").AllList;
+    std::sort(quarantine.begin(), quarantine.end());
+    EXPECT_EQ(quarantine, homePaths({"Library/Preferences/COM.APPLE.LAUNCHSERVICES.QUARANTINEEVENTSV2-wal",
+                                     "Library/Preferences/com.apple.LaunchServices.QuarantineEventsV2",
+                                     "Library/Preferences/com.apple.LaunchServices.QuarantineEventsV2-shm"}));
+    auto caches = *item(*c, "Applications Cache Files").AllList;
+    std::sort(caches.begin(), caches.end());
+    EXPECT_EQ(caches, homePaths({"Library/Containers/a.DS_Store/Data/Library/Caches/kept",
+                                 "Library/Containers/com.app.one/Data/Library/Caches/c1"}));
+    EXPECT_EQ(*item(*c, "Applications Log Files").AllList, homePaths({"Library/Containers/com.app.one/Data/Library/Logs/l1"}));
+    EXPECT_EQ(*item(*c, "System Cache Files").AllList, homePaths({"Library/Caches"}));
+    EXPECT_EQ(c->Img->name, v.system(bundle::kFinder));
+}
+
+TEST_F(FileScannersTest, ApplicationsCachesFollowTheContainerListingOrder)
+{
+    for (int i = 0; i < 20; ++i) {
+        const std::string container = "Library/Containers/app" + std::to_string(i);
+        v.mkdir(container + "/Data/Library");
+        if (i % 4 == 0) {
+            v.writeSized(container + "/Data/Library/Caches/x", 10);
+            v.writeSized(container + "/Data/Library/Caches/y", 10);
+        }
+    }
+    std::vector<std::string> expected;
+    const std::string k = v.home("Library/Containers");
+    for (const auto& container : fm.contentsOfDirectory(k))
+        for (const auto& entry : fm.contentsOfDirectory(k + "/" + container + "/Data/Library/Caches"))
+            expected.push_back(k + "/" + container + "/Data/Library/Caches/" + entry);
+    ASSERT_EQ(expected.size(), 10u);
+    EXPECT_EQ(*item(*addSystemDetails(env), "Applications Cache Files").AllList, expected);
+}
+
+} // namespace
+} // namespace sweepora

@@ -1,0 +1,96 @@
+#include "core/platform/PosixFileManager.h"
+#include "core/scan/SizeAccounting.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+namespace sweepora {
+namespace {
+
+TEST(SizeText, ZeroIsZeroByteAndDisabled)
+{
+    struct Case {
+        std::int64_t bytes;
+        const char* text;
+        bool enabled;
+    };
+    for (const Case& c : {Case{0, "0 byte", false}, Case{1, "1 byte", true}, Case{512, "512 bytes", true},
+                          Case{4096, "4 KB", true}, Case{1'500'000, "1.5 MB", true},
+                          Case{1'230'000'000, "1.23 GB", true}}) {
+        const auto t = sizeTextFor(c.bytes);
+        EXPECT_EQ(t.text, c.text) << c.bytes;
+        EXPECT_EQ(t.enabled, c.enabled) << c.bytes;
+    }
+}
+
+TEST(ItemConstructor, TicksAndRowKinds)
+{
+    const auto downloads = getDicForList({"/a"}, "Downloads");
+    EXPECT_EQ(downloads->isChecked, kUnchecked);
+    // Only the exact name starts unticked.
+    EXPECT_EQ(getDicForList({"/a"}, "downloads")->isChecked, kChecked);
+    EXPECT_EQ(getDicForList({"/a"}, "Downloads ")->isChecked, kChecked);
+
+    const auto header = getDicForList({}, "Safari Extensions");
+    EXPECT_EQ(header->isHeader, false);
+    EXPECT_TRUE(header->isHeaderRow());
+    ASSERT_TRUE(header->AllList);
+    EXPECT_TRUE(header->AllList->empty());
+    EXPECT_EQ(downloads->isHeader, true);
+    EXPECT_FALSE(downloads->sizeText) << "sizes come later, from countSize";
+}
+
+class SizeAccountingTest : public ::testing::Test {
+protected:
+    test::TempVolume v;
+    PosixFileManager fm;
+    ScanEnv env{v.volume(), fm};
+};
+
+TEST_F(SizeAccountingTest, FileIsSizedByItsAllocationNotItsLength)
+{
+    const auto file = v.write("Library/Caches/one/byte", "x");
+    const auto allocated = test::TempVolume::allocated(file);
+    ASSERT_GT(allocated, 1);
+    EXPECT_EQ(fileSizeOf(env, file), allocated);
+    EXPECT_EQ(fileSizeOf(env, v.home("Library/Caches/one")), allocated) << "the folder's own blocks are not added";
+}
+
+TEST_F(SizeAccountingTest, MissingPathsAddNothing)
+{
+    ItemList items{getDicForList({v.home("nothing"), v.home("neither")}, "Ghost"), getDicForList({}, "Header")};
+    EXPECT_EQ(countSize(env, items), 0);
+    for (const auto& item : items) {
+        EXPECT_EQ(item->sizeText, "0 byte");
+        EXPECT_FALSE(item->isEnabled);
+        EXPECT_EQ(item->bytes, 0);
+    }
+}
+
+TEST_F(SizeAccountingTest, SharedFolderIsCountedInEachItemAndCategoryTotalIsTheSum)
+{
+    const auto a = v.writeSized("Library/Caches/shared/a", 10'000);
+    const auto folder = v.home("Library/Caches/shared");
+    const auto one = test::TempVolume::allocated(a);
+    auto category = finishCategory(env, "Twice",
+                                   {getDicForList({folder}, "First"), getDicForList({folder, a}, "Second")},
+                                   ImageRef::resource("x"));
+    EXPECT_EQ(category->items()[0]->bytes, one);
+    EXPECT_EQ(category->items()[1]->bytes, 2 * one);
+    EXPECT_EQ(category->bytes, 3 * one);
+    EXPECT_EQ(category->Size, sizeTextFor(3 * one).text);
+    EXPECT_EQ(category->isChecked, kChecked);
+    EXPECT_EQ(category->isEnabled, true);
+    EXPECT_EQ(category->isFromAdware, false);
+}
+
+TEST_F(SizeAccountingTest, EmptyCategoryIsDisabled)
+{
+    auto category = finishCategory(env, "Empty", {getDicForList({v.home("none")}, "A")}, ImageRef::resource("x"));
+    EXPECT_EQ(category->Size, "0 byte");
+    EXPECT_EQ(category->isEnabled, false);
+    EXPECT_EQ(category->isChecked, kChecked) << "a category starts ticked whatever its size";
+}
+
+} // namespace
+} // namespace sweepora
