@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace sweepora {
@@ -243,6 +245,32 @@ TEST_F(FileScannersTest, ApplicationsCachesFollowTheContainerListingOrder)
             expected.push_back(k + "/" + container + "/Data/Library/Caches/" + entry);
     ASSERT_EQ(expected.size(), 10u);
     EXPECT_EQ(*item(*addSystemDetails(env), "Applications Cache Files").AllList, expected);
+}
+
+} // namespace
+} // namespace sweepora
+
+namespace sweepora {
+namespace {
+
+// Folders that are files, links where folders belong, and unreadable Local State: the scan
+// skips what it cannot read and never follows a link out of the home folder.
+TEST_F(FileScannersTest, OddShapesAreSkippedNotFollowed)
+{
+    test::TempVolume outside;
+    outside.writeSized("big/file", 500'000);
+    v.write("Library/Containers", "a file where a folder belongs");
+    v.mkdir("Library");
+    ASSERT_EQ(symlink(outside.home("big").c_str(), v.home(".Trash").c_str()), 0);
+    ASSERT_EQ(symlink(outside.home("big").c_str(), v.home("Library/Logs").c_str()), 0);
+    const auto c = addSystemDetails(env);
+    EXPECT_TRUE(item(*c, "Applications Cache Files").AllList->empty());
+    EXPECT_TRUE(item(*c, "Trash Files").AllList->empty()) << "a Trash that is a link is not listed through";
+    EXPECT_LT(*item(*c, "System Log Files").bytes, 500'000) << "a link is measured as the link";
+
+    v.install(bundle::kChrome);
+    v.mkdir("Library/Application Support/Google/Chrome/Local State");  // a folder: unreadable
+    EXPECT_EQ(addGoogleChromeDetails(env), nullptr);
 }
 
 } // namespace
