@@ -1,0 +1,42 @@
+#include "core/extensions/AdwareSection.h"
+#include "core/platform/PosixFileManager.h"
+#include "core/platform/RunLoopDispatch.h"
+#include "core/scan/ScanDriver.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+namespace sweepora {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AdwareSection, EveryScanEndsWithThePromotionRowAlone)
+{
+    test::TempVolume v;  // no browser, no Mail, no Flash
+    PosixFileManager fm;
+    RunLoopDispatch dispatch;
+    ScanDriver driver(v.volume(), fm, dispatch);
+    driver.resetAndAddavailbleApplications();
+    ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 20s));
+    ASSERT_FALSE(driver.availbleApp().empty());
+    const ScanCategory& last = *driver.availbleApp().back();
+    EXPECT_EQ(last.Type, "Scan");
+    EXPECT_FALSE(last.Name || last.List || last.Size || last.Img || last.isChecked || last.isEnabled ||
+                 last.isFromAdware || last.bytes);
+    EXPECT_TRUE(last.isPromotionRow());
+    for (std::size_t i = 0; i + 1 < driver.availbleApp().size(); ++i)
+        EXPECT_FALSE(driver.availbleApp()[i]->isPromotionRow());
+}
+
+TEST(AdwareSection, TheButtonOpensTheStorePageOnly)
+{
+    FakeWorkspace workspace;
+    workspace.running = {"Safari"};
+    RedirectToAdwarePath(workspace);
+    EXPECT_EQ(workspace.opened, std::vector<std::string>{adwareStorePageAddress});
+    EXPECT_FALSE(std::string(adwareStorePageAddress).empty());
+}
+
+} // namespace
+} // namespace sweepora

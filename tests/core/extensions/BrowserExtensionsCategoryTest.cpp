@@ -1,0 +1,228 @@
+#include "core/extensions/BrowserExtensionsCategory.h"
+#include "core/platform/PosixFileManager.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace sweepora {
+namespace {
+
+const char* const kReset = "Reset Browsers Preferences to Defaults";
+
+class BrowserExtensionsCategoryTest : public ::testing::Test {
+protected:
+    test::TempVolume v{"alice"};
+    PosixFileManager fm;
+    ScanEnv env{v.volume(), fm};
+
+    std::string chrome(const std::string& rest) const
+    {
+        return v.home("Library/Application Support/Google/Chrome/" + rest);
+    }
+    std::string firefox(const std::string& rest) const
+    {
+        return v.home("Library/Application Support/Firefox/Profiles/" + rest);
+    }
+    void chromeExtension(const std::string& profile, const std::string& id, const std::string& version,
+                         const std::string& name) const
+    {
+        v.write(chrome(profile + "/Extensions/" + id + "/" + version + "_0/manifest.json"),
+                R"({"name": ")" + name + R"(", "version": ")" + version + R"("})");
+    }
+    // Each add-on is given as (name, version, file inside the profile); the file is created
+    // unless its name starts with "gone".
+    void firefoxProfile(const std::string& profile,
+                        const std::vector<std::tuple<std::string, std::string, std::string>>& addons) const
+    {
+        v.mkdir(firefox(profile));
+        std::string entries;
+        for (const auto& [name, version, file] : addons) {
+            if (!file.starts_with("gone"))
+                v.write(firefox(profile + "/" + file), "x");
+            if (!entries.empty())
+                entries += ",";
+            entries += R"({"version": ")" + version + R"(", "defaultLocale": {"name": ")" + name +
+                       R"("}, "path": "/Users/alice/Library/Application Support/Firefox/Profiles/)" + profile + "/" +
+                       file + R"("})";
+        }
+        v.write(firefox(profile + "/extensions.json"), R"({"addons": [)" + entries + "]}");
+    }
+
+    static std::vector<std::string> names(const ScanCategory& c)
+    {
+        std::vector<std::string> out;
+        for (const auto& item : c.items())
+            out.push_back(item->NameText);
+        return out;
+    }
+    static const ScanItem& row(const ScanCategory& c, const std::string& name)
+    {
+        for (const auto& item : c.items())
+            if (item->NameText == name)
+                return *item;
+        throw std::runtime_error("no row " + name);
+    }
+};
+
+TEST_F(BrowserExtensionsCategoryTest, WithNoBrowserOnlyTheResetRow)
+{
+    // Extension files of browsers that are not installed count for nothing.
+    v.write("Library/Safari/Extensions/Orphan.safariextz", "x");
+    chromeExtension("Default", "abc", "1.0", "Orphan");
+    v.write(chrome("Local State"), R"({"profile": {"info_cache": {"Default": {"name": "Me"}}}})");
+    const auto c = addBrowserExtensionsDetails(env);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Name, "Browser Extensions");
+    EXPECT_EQ(c->Size, "");
+    ASSERT_TRUE(c->Img);
+    EXPECT_EQ(c->Img->kind, ImageRef::Kind::Resource);
+    EXPECT_EQ(c->Img->name, "Browser_ext");
+    EXPECT_EQ(c->isChecked, kChecked);
+    EXPECT_EQ(c->isEnabled, true);
+    EXPECT_EQ(c->isFromAdware, true);
+    EXPECT_FALSE(c->bytes);
+    ASSERT_EQ(c->items().size(), 1u);
+    const ScanItem& reset = *c->items()[0];
+    EXPECT_EQ(reset.NameText, kReset);
+    EXPECT_EQ(reset.AllList, std::vector<std::string>{});
+    EXPECT_EQ(reset.isHeader, false);
+    EXPECT_EQ(reset.isChecked, kChecked);
+    EXPECT_TRUE(reset.isEnabled);
+    EXPECT_EQ(reset.sizeText, "");
+}
+
+TEST_F(BrowserExtensionsCategoryTest, SafariWithOnlyItsOwnFilesShowsNoGroup)
+{
+    v.install("/Applications/Safari.app");
+    v.write("Library/Safari/Extensions/Extensions.plist", "<plist/>");
+    v.write("Library/Safari/Extensions/.DS_Store", "x");
+    const auto c = addBrowserExtensionsDetails(env);
+    EXPECT_EQ(names(*c), std::vector<std::string>{kReset});
+    EXPECT_EQ(row(*c, kReset).AllList,
+              std::vector<std::string>{v.home("Library/Safari/Configurations.plist.signed")}) << "listed, not tested";
+}
+
+TEST_F(BrowserExtensionsCategoryTest, AllThreeBrowsersGroupedUnderHeaders)
+{
+    v.install("/Applications/Safari.app");
+    v.install("/Applications/Google Chrome.app");
+    v.install("/Applications/Firefox.app");
+    v.write("Library/Safari/Extensions/Ad Shield.safariextz", "x");
+    v.write("Library/Safari/Extensions/Extensions.plist", "x");
+    v.write(chrome("Local State"),
+            R"({"profile": {"info_cache": {"Default": {"name": "Person 1"}, "Profile 1": {"name": "Work"}}}})");
+    chromeExtension("Default", "notes", "1.4", "Notes");
+    chromeExtension("Default", "notes", "1.5", "Notes");
+    chromeExtension("Profile 1", "notes", "1.5", "Notes");
+    // Two profiles with "default" in their names: both lists of add-ons, one profile's preferences.
+    firefoxProfile("a.default-release", {{"Tab Stash", "2.3", "extensions/tab@x.xpi"},
+                                         {"Vanished", "1.0", "gone/extensions/old@x.xpi"}});
+    firefoxProfile("b.default", {{"Badge", "1.0", "extensions/badge@x.xpi"}});
+
+    const auto c = addBrowserExtensionsDetails(env);
+    const auto got = names(*c);
+    ASSERT_EQ(got.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 3),
+              (std::vector<std::string>{"Safari Extensions", "Ad Shield", "Google Chrome Extensions"}));
+    std::vector<std::string> chromeRows(got.begin() + 3, got.begin() + 6);
+    std::sort(chromeRows.begin(), chromeRows.end());
+    EXPECT_EQ(chromeRows, (std::vector<std::string>{"Notes v1.4 (Person 1)", "Notes v1.5 (Person 1)", "Notes v1.5 (Work)"}));
+    EXPECT_EQ(got[6], "Firefox Extensions");
+    std::vector<std::string> firefoxRows(got.begin() + 7, got.begin() + 9);
+    std::sort(firefoxRows.begin(), firefoxRows.end());
+    EXPECT_EQ(firefoxRows, (std::vector<std::string>{"Badge v1.0", "Tab Stash v2.3"})) << "a vanished add-on is not listed";
+    EXPECT_EQ(got.back(), kReset);
+
+    // Headers hold nothing; extension rows hold their one location.
+    for (const char* header : {"Safari Extensions", "Google Chrome Extensions", "Firefox Extensions"}) {
+        EXPECT_EQ(row(*c, header).AllList, std::vector<std::string>{}) << header;
+        EXPECT_EQ(row(*c, header).isHeader, false) << header;
+    }
+    EXPECT_EQ(row(*c, "Ad Shield").AllList,
+              std::vector<std::string>{v.home("Library/Safari/Extensions/Ad Shield.safariextz")});
+    EXPECT_EQ(row(*c, "Ad Shield").isHeader, true);
+    // Both versions remove the whole id folder.
+    EXPECT_EQ(row(*c, "Notes v1.4 (Person 1)").AllList, std::vector<std::string>{chrome("Default/Extensions/notes")});
+    EXPECT_EQ(row(*c, "Notes v1.5 (Person 1)").AllList, std::vector<std::string>{chrome("Default/Extensions/notes")});
+    EXPECT_EQ(row(*c, "Notes v1.5 (Work)").AllList, std::vector<std::string>{chrome("Profile 1/Extensions/notes")});
+    EXPECT_EQ(row(*c, "Tab Stash v2.3").AllList,
+              std::vector<std::string>{firefox("a.default-release/extensions/tab@x.xpi")});
+
+    // Every row ticked, enabled and without a size.
+    for (const auto& item : c->items()) {
+        EXPECT_EQ(item->isChecked, kChecked) << item->NameText;
+        EXPECT_TRUE(item->isEnabled) << item->NameText;
+        EXPECT_EQ(item->sizeText, "") << item->NameText;
+        EXPECT_FALSE(item->bytes) << item->NameText;
+    }
+
+    // Preferences: Safari's, each Chrome profile's in "Local State" order, then the first
+    // listed "default" Firefox profile's three files.
+    std::string firstDefault;
+    for (const auto& name : fm.contentsOfDirectory(firefox("")))
+        if (name.find("default") != std::string::npos) {
+            firstDefault = name;
+            break;
+        }
+    EXPECT_EQ(row(*c, kReset).AllList,
+              (std::vector<std::string>{v.home("Library/Safari/Configurations.plist.signed"),
+                                        chrome("Default/Preferences"), chrome("Profile 1/Preferences"),
+                                        firefox(firstDefault + "/user.js"), firefox(firstDefault + "/xulstore.json"),
+                                        firefox(firstDefault + "/prefs.js")}));
+    EXPECT_EQ(row(*c, kReset).isHeader, false);
+}
+
+TEST_F(BrowserExtensionsCategoryTest, ChromeAndFirefoxWithoutUsableProfiles)
+{
+    v.install("/Applications/Google Chrome.app");
+    v.install("/Applications/Firefox.app");
+    chromeExtension("Default", "abc", "1.0", "Ext");
+    firefoxProfile("x.dev-edition", {{"Dev", "1.0", "extensions/dev@x.xpi"}});
+
+    struct Case {
+        std::optional<std::string> localState;
+        std::vector<std::string> preferences;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, {}},  // never started: unreadable
+        {"{broken", {}},
+        {R"({"profile": {"info_cache": []}})", {}},
+        {R"({"profile": {"info_cache": {"Default": {"name": "Me"}}}})", {chrome("Default/Preferences")}},
+    };
+    for (const auto& c : cases) {
+        if (c.localState)
+            v.write(chrome("Local State"), *c.localState);
+        const auto category = addBrowserExtensionsDetails(env);
+        // The Firefox add-ons of a profile without "default" in its name are listed; with no
+        // "default" profile no Firefox preference file is.
+        const auto got = names(*category);
+        EXPECT_NE(std::find(got.begin(), got.end(), "Dev v1.0"), got.end());
+        const bool chromeListed = std::find(got.begin(), got.end(), "Ext v1.0 (Me)") != got.end();
+        EXPECT_EQ(chromeListed, !c.preferences.empty()) << c.localState.value_or("<none>");
+        EXPECT_EQ(row(*category, kReset).AllList, c.preferences) << c.localState.value_or("<none>");
+    }
+}
+
+TEST_F(BrowserExtensionsCategoryTest, TheBuiltInFirefoxAddOnNeverBecomesARow)
+{
+    v.install("/Applications/Firefox.app");
+    const std::string builtIn = "/Applications/Firefox.app/Contents/Resources/browser/features/screenshots@mozilla.org.xpi";
+    v.write(builtIn, "x");
+    v.write(firefox("p.default-release/extensions/mine@x.xpi"), "x");
+    v.write(firefox("p.default-release/extensions.json"), R"({"addons": [
+        {"version": "39.0", "defaultLocale": {"name": "Firefox Screenshots"}, "location": "app-builtin",
+         "path": ")" + std::string(builtIn) + R"("},
+        {"version": "1.0", "defaultLocale": {"name": "Mine"}, "location": "app-profile",
+         "path": "/Users/alice/Library/Application Support/Firefox/Profiles/p.default-release/extensions/mine@x.xpi"}
+    ]})");
+    const auto c = addBrowserExtensionsDetails(env);
+    EXPECT_EQ(names(*c), (std::vector<std::string>{"Firefox Extensions", "Mine v1.0", kReset}));
+    for (const auto& item : c->items())
+        for (const auto& path : item->AllList.value_or(std::vector<std::string>{}))
+            EXPECT_EQ(path.find("Firefox.app"), std::string::npos) << path;
+}
+
+} // namespace
+} // namespace sweepora
