@@ -1,11 +1,286 @@
 #include "cli/DemoVolume.h"
 
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
 namespace sweepora::cli::demo {
 
-// Until the history databases land: Safari's database file, so that "History" has a size.
+namespace {
+
+// Each browser's own tables, as the browsers lay them out (the parts the program meets).
+constexpr const char* kSafariSchema = R"(
+PRAGMA journal_mode = WAL;
+CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,
+  domain_expansion TEXT NULL, visit_count INTEGER NOT NULL, daily_visit_counts BLOB NOT NULL,
+  weekly_visit_counts BLOB NULL, autocomplete_triggers BLOB NULL,
+  should_recompute_derived_visit_counts INTEGER NOT NULL, visit_count_score INTEGER NOT NULL,
+  status_code INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT,
+  history_item INTEGER NOT NULL REFERENCES history_items(id) ON DELETE CASCADE,
+  visit_time REAL NOT NULL, title TEXT NULL, load_successful BOOLEAN NOT NULL DEFAULT 1,
+  http_non_get BOOLEAN NOT NULL DEFAULT 0, synthesized BOOLEAN NOT NULL DEFAULT 0,
+  redirect_source INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
+  redirect_destination INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
+  origin INTEGER NOT NULL DEFAULT 0, generation INTEGER NOT NULL DEFAULT 0,
+  attributes INTEGER NOT NULL DEFAULT 0, score INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX history_items__domain_expansion ON history_items (domain_expansion);
+CREATE INDEX history_visits__last_visit ON history_visits (history_item, visit_time DESC, synthesized ASC);
+CREATE INDEX history_visits__origin ON history_visits (origin, generation);
+CREATE TABLE history_tombstones (id INTEGER PRIMARY KEY AUTOINCREMENT, start_time REAL NOT NULL,
+  end_time REAL NOT NULL, url TEXT, generation INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE history_client_versions (client_version INTEGER PRIMARY KEY, last_seen REAL NOT NULL);
+CREATE TABLE metadata (key TEXT NOT NULL UNIQUE, value);
+INSERT INTO metadata VALUES ('version', 10);
+)";
+
+constexpr const char* kChromeSchema = R"(
+CREATE TABLE meta (key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);
+INSERT INTO meta VALUES ('version', '66'), ('last_compatible_version', '16');
+CREATE TABLE urls (id INTEGER PRIMARY KEY AUTOINCREMENT, url LONGVARCHAR, title LONGVARCHAR,
+  visit_count INTEGER DEFAULT 0 NOT NULL, typed_count INTEGER DEFAULT 0 NOT NULL,
+  last_visit_time INTEGER NOT NULL, hidden INTEGER DEFAULT 0 NOT NULL);
+CREATE INDEX urls_url_index ON urls (url);
+CREATE TABLE visits (id INTEGER PRIMARY KEY AUTOINCREMENT, url INTEGER NOT NULL, visit_time INTEGER NOT NULL,
+  from_visit INTEGER, transition INTEGER DEFAULT 0 NOT NULL, segment_id INTEGER,
+  visit_duration INTEGER DEFAULT 0 NOT NULL, incremented_omnibox_typed_score BOOLEAN DEFAULT FALSE NOT NULL,
+  opener_visit INTEGER, originator_cache_guid TEXT, originator_visit_id INTEGER,
+  originator_from_visit INTEGER, originator_opener_visit INTEGER, is_known_to_sync BOOLEAN DEFAULT FALSE NOT NULL);
+CREATE INDEX visits_url_index ON visits (url);
+CREATE INDEX visits_from_index ON visits (from_visit);
+CREATE INDEX visits_time_index ON visits (visit_time);
+CREATE TABLE keyword_search_terms (keyword_id INTEGER NOT NULL, url_id INTEGER NOT NULL,
+  term LONGVARCHAR NOT NULL, normalized_term LONGVARCHAR NOT NULL);
+CREATE TABLE segments (id INTEGER PRIMARY KEY, name VARCHAR, url_id INTEGER NON NULL);
+CREATE TABLE downloads (id INTEGER PRIMARY KEY, guid VARCHAR NOT NULL, current_path LONGVARCHAR NOT NULL,
+  target_path LONGVARCHAR NOT NULL, start_time INTEGER NOT NULL, received_bytes INTEGER NOT NULL,
+  total_bytes INTEGER NOT NULL, state INTEGER NOT NULL, tab_url VARCHAR NOT NULL DEFAULT '');
+)";
+
+constexpr const char* kFirefoxSchema = R"(
+PRAGMA journal_mode = WAL;
+PRAGMA user_version = 74;
+CREATE TABLE moz_origins (id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL,
+  frecency INTEGER NOT NULL, UNIQUE (prefix, host));
+CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,
+  visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,
+  frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT,
+  foreign_count INTEGER DEFAULT 0 NOT NULL, url_hash INTEGER DEFAULT 0 NOT NULL, description TEXT,
+  preview_image_url TEXT, origin_id INTEGER REFERENCES moz_origins(id), site_name TEXT);
+CREATE INDEX moz_places_url_hashindex ON moz_places (url_hash);
+CREATE INDEX moz_places_hostindex ON moz_places (rev_host);
+CREATE UNIQUE INDEX moz_places_guid_uniqueindex ON moz_places (guid);
+CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER,
+  visit_date INTEGER, visit_type INTEGER, session INTEGER, source INTEGER DEFAULT 0 NOT NULL,
+  triggeringPlaceId INTEGER);
+CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);
+CREATE INDEX moz_historyvisits_dateindex ON moz_historyvisits (visit_date);
+CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL, parent INTEGER,
+  position INTEGER, title LONGVARCHAR, keyword_id INTEGER, folder_type TEXT, dateAdded INTEGER,
+  lastModified INTEGER, guid TEXT, syncStatus INTEGER NOT NULL DEFAULT 0, syncChangeCounter INTEGER NOT NULL DEFAULT 1);
+)";
+
+struct Page {
+    std::string url;
+    std::string title;
+    std::string host;
+};
+
+// Ordinary browsing, with a few adult pages among it that the shipped word list matches.
+std::vector<Page> pages(unsigned seed, std::size_t count)
+{
+    static const char* const hosts[] = {
+        "www.example.com", "news.example.org", "mail.example.com", "docs.example.net", "www.wikipedia.org",
+        "en.wikipedia.org", "www.apple.com", "support.apple.com", "github.com", "stackoverflow.com",
+        "www.bbc.co.uk", "www.nytimes.com", "www.theguardian.com", "www.amazon.com", "www.ebay.com",
+        "www.youtube.com", "maps.example.com", "weather.example.com", "www.reddit.com", "developer.mozilla.org",
+        "www.recipes.example", "shop.example.co.uk", "bank.example.com", "travel.example.net", "music.example.com"};
+    static const char* const paths[] = {"", "index.html", "article/2026/12/market-update", "search?q=weather+tomorrow",
+                                        "wiki/Lighthouse", "questions/4123/how-to-sort", "products/coffee-grinder",
+                                        "watch?v=d1Q8z0", "r/cooking/comments/x1", "docs/Web/CSS/grid",
+                                        "account/settings", "cart", "orders/88421", "login?next=/inbox"};
+    static const char* const adult[] = {
+        "https://www.pornhub.com/view_video.php?viewkey=ph63a1f0",
+        "https://xhamster.com/videos/late-night-4412",
+        "https://www.xvideos.com/video71234/",
+        "https://chaturbate.com/tours/3/",
+        "https://onlyfans.com/my/subscriptions",
+        "https://nhentai.net/g/344120/",
+        "https://www.google.com/search?q=nude+beach+spain",
+        "https://www.xnxx.com/search/hd",
+        "https://city-escorts.example/profiles/17",
+        "https://www.redtube.com/871245",
+        "https://camgirls.example.net/live",
+        "https://SPANKBANG.com/s/trending/",
+        "https://www.youporn.com/watch/1552/",
+        "https://stripchat.com/girls",
+        "https://rule34.xxx/index.php?page=post",
+    };
+    std::vector<Page> out;
+    std::uint32_t x = seed * 2654435761u + 1;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    for (std::size_t i = 0; out.size() < count; ++i) {
+        if (i % 11 == 5) {
+            const std::string url = adult[(i / 11) % std::size(adult)] + std::string(i / 11 >= std::size(adult) ? "?p=" + std::to_string(i) : "");
+            const auto start = url.find("//") + 2;
+            out.push_back({url, "Video", url.substr(start, url.find('/', start) - start)});
+            continue;
+        }
+        const std::string host = hosts[next() % std::size(hosts)];
+        const std::string path = paths[next() % std::size(paths)];
+        std::string url = "https://" + host + "/" + path;
+        url += (url.find('?') == std::string::npos ? "?ref=" : "&ref=") + std::to_string(i);
+        out.push_back({url, host + " - " + (path.empty() ? std::string("Home") : path), host});
+    }
+    return out;
+}
+
+class Writer {
+public:
+    explicit Writer(const std::string& path)
+    {
+        makeFolder(fs::path(path).parent_path().string());
+        std::error_code ec;
+        fs::remove(path, ec);
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            throw std::runtime_error("cannot create " + path);
+        }
+    }
+    ~Writer() { sqlite3_close(db_); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "";
+            sqlite3_free(error);
+            throw std::runtime_error("cannot write a history database: " + message);
+        }
+    }
+    // Runs one statement with the values bound in order (text or integer or real).
+    struct Value {
+        enum { Text, Int, Real } kind;
+        std::string text;
+        std::int64_t integer = 0;
+        double real = 0;
+    };
+    std::int64_t insert(const char* sql, const std::vector<Value>& values)
+    {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int n = static_cast<int>(i + 1);
+            const auto& v = values[i];
+            if (v.kind == Value::Text)
+                sqlite3_bind_text(s, n, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+            else if (v.kind == Value::Int)
+                sqlite3_bind_int64(s, n, v.integer);
+            else
+                sqlite3_bind_double(s, n, v.real);
+        }
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("cannot insert: ") + sqlite3_errmsg(db_));
+        return sqlite3_last_insert_rowid(db_);
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+Writer::Value text(std::string s) { return {Writer::Value::Text, std::move(s)}; }
+Writer::Value integer(std::int64_t i) { return {Writer::Value::Int, {}, i}; }
+Writer::Value real(double d) { return {Writer::Value::Real, {}, 0, d}; }
+
+constexpr std::size_t kRows = 300;
+
+void writeSafariHistory(const std::string& path)
+{
+    Writer w(path);
+    w.exec(kSafariSchema);
+    w.exec("BEGIN");
+    double when = 786'000'000.0;  // seconds since 2001
+    for (const auto& p : pages(1, kRows)) {
+        const int visits = 1 + static_cast<int>(p.url.size() % 3);
+        const auto id = w.insert("INSERT INTO history_items (url, domain_expansion, visit_count, daily_visit_counts, "
+                                 "should_recompute_derived_visit_counts, visit_count_score) VALUES (?, ?, ?, x'01', 0, ?)",
+                                 {text(p.url), text(p.host), integer(visits), integer(visits * 100)});
+        for (int v = 0; v < visits; ++v)
+            w.insert("INSERT INTO history_visits (history_item, visit_time, title) VALUES (?, ?, ?)",
+                     {integer(id), real(when += 97.5), text(p.title)});
+    }
+    w.exec("COMMIT");
+}
+
+void writeChromeHistory(const std::string& path, unsigned seed)
+{
+    Writer w(path);
+    w.exec(kChromeSchema);
+    w.exec("BEGIN");
+    std::int64_t when = 13'380'000'000'000'000;  // microseconds since 1601
+    for (const auto& p : pages(seed, kRows)) {
+        const int visits = 1 + static_cast<int>(p.url.size() % 3);
+        when += 61'000'000;
+        const auto id = w.insert("INSERT INTO urls (url, title, visit_count, typed_count, last_visit_time, hidden) "
+                                 "VALUES (?, ?, ?, ?, ?, 0)",
+                                 {text(p.url), text(p.title), integer(visits), integer(visits > 2 ? 1 : 0), integer(when)});
+        for (int v = 0; v < visits; ++v)
+            w.insert("INSERT INTO visits (url, visit_time, from_visit, transition, segment_id, visit_duration) "
+                     "VALUES (?, ?, 0, 805306368, 0, 4200000)",
+                     {integer(id), integer(when - v * 3'600'000'000LL)});
+    }
+    w.exec("COMMIT");
+}
+
+void writeFirefoxPlaces(const std::string& path)
+{
+    Writer w(path);
+    w.exec(kFirefoxSchema);
+    w.exec("BEGIN");
+    std::int64_t when = 1'765'000'000'000'000;  // microseconds since 1970
+    int n = 0;
+    for (const auto& p : pages(3, kRows)) {
+        const int visits = 1 + static_cast<int>(p.url.size() % 3);
+        when += 45'000'000;
+        const std::string revHost(p.host.rbegin(), p.host.rend());
+        std::string guid = "demoGuid" + std::to_string(1000 + n++);
+        const auto id = w.insert("INSERT INTO moz_places (url, title, rev_host, visit_count, frecency, last_visit_date, "
+                                 "guid) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                                 {text(p.url), text(p.title), text(revHost + "."), integer(visits),
+                                  integer(visits * 120), integer(when), text(guid)});
+        for (int v = 0; v < visits; ++v)
+            w.insert("INSERT INTO moz_historyvisits (from_visit, place_id, visit_date, visit_type, session) "
+                     "VALUES (0, ?, ?, 1, 0)",
+                     {integer(id), integer(when - v * 600'000'000LL)});
+    }
+    w.exec("COMMIT");
+}
+
+} // namespace
+
 void writeHistories(const Volume& volume)
 {
-    writeSizedFile(volume.home("Library/Safari/History.db"), 90'000);
+    writeSafariHistory(volume.home("Library/Safari/History.db"));
+    const std::string chrome = volume.home("Library/Application Support/Google/Chrome");
+    writeChromeHistory(joinPath(chrome, "Default/History"), 2);
+    writeChromeHistory(joinPath(chrome, "Profile 1/History"), 4);
+    writeFirefoxPlaces(volume.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/places.sqlite"));
 }
 
 } // namespace sweepora::cli::demo

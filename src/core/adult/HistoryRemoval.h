@@ -3,16 +3,26 @@
 // contains a word of the list (by LIKE's rules), with the visits that point at it, in one
 // transaction. Built once with the word list it reads; each call opens its own connection.
 
+#include "core/adult/WordList.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/SystemLog.h"
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace sweepora {
 
-using WordList = std::vector<std::string>;
+// One browser's history layout: the table searched by `url` and deleted from by `id`, and the
+// visits table whose column points at that id.
+struct HistoryTables {
+    const char* table;
+    const char* visitsTable;
+    const char* visitsColumn;
+};
+
+inline constexpr HistoryTables kSafariHistoryTables{"history_items", "history_visits", "history_item"};
+inline constexpr HistoryTables kChromeHistoryTables{"urls", "visits", "url"};
+inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyvisits", "place_id"};
 
 class HistoryRemoval {
 public:
@@ -28,7 +38,14 @@ public:
     // any other name.
     bool deleteForItemName(const std::string& nameText, const std::string& path);
 
+    // How long a statement waits for a locked database before it fails.
+    static constexpr int kBusyTimeoutMs = 2000;
+
 private:
+    // Opens the database, removes the matching rows and their visits; false when the
+    // database will not open (nothing else may happen then).
+    [[nodiscard]] bool removeFrom(const std::string& path, const HistoryTables& tables);
+
     std::shared_ptr<const WordList> words_;
     FileManager& fileManager_;
     SystemLog& log_;

@@ -1,0 +1,140 @@
+// The history removal against the plain reference (a LIKE query per word, a DELETE per id) on
+// a Chrome-like "urls" table: both run on copies of one deterministic database; the program
+// prints both times, the ratio, and whether both left the same rows.
+//
+//   history_removal_bench [ROWS=200000] [WORDS=1000] [DIR=/tmp]
+
+#include "../tests/core/adult/HistoryFixtures.h"
+
+#include "core/adult/HistoryRemoval.h"
+#include "core/adult/WordList.h"
+#include "core/platform/PosixFileManager.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace sweepora;
+
+namespace {
+
+struct Rng {
+    std::uint64_t x = 0x9E3779B97F4A7C15ull;
+    std::uint64_t next()
+    {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    }
+    std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+    std::string letters(std::size_t min, std::size_t max)
+    {
+        std::string s;
+        const std::size_t n = min + below(max - min + 1);
+        for (std::size_t i = 0; i < n; ++i)
+            s += static_cast<char>('a' + below(26));
+        return s;
+    }
+};
+
+// The shipped list, topped up with made-up fragments of the same shape.
+WordList benchWords(std::size_t count, Rng& rng)
+{
+    WordList words;
+    if (const auto shipped = loadWordList(std::string(SWEEPORA_RESOURCE_DIR) + "/adultWord.plist"))
+        words = *shipped;
+    while (words.size() < count)
+        words.push_back(rng.letters(5, 10) + (rng.below(4) == 0 ? "cam" : "tube"));
+    words.resize(count);
+    return words;
+}
+
+void writeDatabase(const std::string& path, std::size_t rows, const WordList& words, Rng& rng)
+{
+    test::createDatabase(path, test::kChromeSchema);
+    test::Db db(path);
+    db.exec("BEGIN");
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 4000; ++i)
+        hosts.push_back((rng.below(3) ? "www." : "") + rng.letters(4, 12) + (rng.below(2) ? ".com" : ".co.uk"));
+    sqlite3_stmt* url = nullptr;
+    sqlite3_prepare_v2(db.get(), "INSERT INTO urls (url, title, visit_count, typed_count, last_visit_time) "
+                                 "VALUES (?1, ?2, 1, 0, ?3)", -1, &url, nullptr);
+    sqlite3_stmt* visit = nullptr;
+    sqlite3_prepare_v2(db.get(), "INSERT INTO visits (url, visit_time, transition) VALUES (?1, ?2, 805306368)", -1,
+                       &visit, nullptr);
+    for (std::size_t i = 0; i < rows; ++i) {
+        std::string address = "https://" + hosts[rng.below(hosts.size())] + "/" + rng.letters(3, 9) + "/" +
+                              rng.letters(4, 16) + "?id=" + std::to_string(rng.next() % 1000000);
+        if (rng.below(100) == 0)  // about one page in a hundred is adult
+            address = "https://www." + words[rng.below(std::min<std::size_t>(words.size(), 300))] + ".com/video/" +
+                      std::to_string(i);
+        sqlite3_bind_text(url, 1, address.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(url, 2, "A page title", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(url, 3, 13'380'000'000'000'000 + static_cast<std::int64_t>(i) * 1'000'000);
+        sqlite3_step(url);
+        sqlite3_reset(url);
+        sqlite3_bind_int64(visit, 1, sqlite3_last_insert_rowid(db.get()));
+        sqlite3_bind_int64(visit, 2, 13'380'000'000'000'000 + static_cast<std::int64_t>(i) * 1'000'000);
+        sqlite3_step(visit);
+        sqlite3_reset(visit);
+    }
+    sqlite3_finalize(url);
+    sqlite3_finalize(visit);
+    db.exec("COMMIT");
+}
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200'000;
+    const std::size_t wordCount = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1'000;
+    const fs::path dir = fs::path(argc > 3 ? argv[3] : "/tmp") / "sweepora-history-bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    Rng rng;
+    const auto words = benchWords(wordCount, rng);
+    const std::string original = (dir / "History").string();
+    writeDatabase(original, rows, words, rng);
+    const std::string fast = (dir / "fast" / "History").string();
+    const std::string plain = (dir / "reference" / "History").string();
+    for (const auto& copy : {fast, plain}) {
+        fs::create_directories(fs::path(copy).parent_path());
+        fs::copy_file(original, copy);
+    }
+
+    PosixFileManager fileManager;  // no grants: the session files are not the point here
+    CapturingLog log;
+    HistoryRemoval removal(std::make_shared<const WordList>(words), fileManager, log);
+    auto start = std::chrono::steady_clock::now();
+    removal.deleteChromeAdultHistory(fast);
+    const double fastTime = seconds(std::chrono::steady_clock::now() - start);
+
+    if (std::getenv("SWEEPORA_BENCH_NO_REFERENCE")) {  // for profiling the removal alone
+        std::printf("removal %.3f s\n", fastTime);
+        return 0;
+    }
+    start = std::chrono::steady_clock::now();
+    test::referenceRemove(plain, "urls", words, /*relaxed=*/false);
+    const double plainTime = seconds(std::chrono::steady_clock::now() - start);
+
+    const auto fastLeft = test::remainingIds(fast, "urls");
+    const auto plainLeft = test::remainingIds(plain, "urls");
+    const bool same = fastLeft == plainLeft;
+    std::printf("rows %zu, words %zu, deleted %zu\n", rows, words.size(), rows - fastLeft.size());
+    std::printf("removal   %.3f s\nreference %.3f s\nratio     %.0fx\nsame rows %s\n", fastTime, plainTime,
+                plainTime / fastTime, same ? "yes" : "NO");
+    fs::remove_all(dir);
+    return same ? 0 : 1;
+}

@@ -1,0 +1,200 @@
+#include "core/adult/LikeMatcher.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace sweepora {
+
+namespace {
+
+unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
+
+// A word whose every byte is ASCII, not NUL and not a LIKE wildcard: LIKE then matches it
+// exactly when the ASCII-folded address holds the ASCII-folded word. (Non-ASCII bytes decode
+// to code points of 0x80 and above, which never equal an ASCII character, so byte positions
+// and character positions agree on everything such a word can match.)
+bool isPlain(const std::string& word)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c != 0 && c < 0x80 && c != '%' && c != '_';
+    });
+}
+
+} // namespace
+
+LikeMatcher::LikeMatcher(const WordList& words, int patternLengthLimit)
+{
+    std::vector<std::string> plain;
+    for (const auto& word : words) {
+        // The query's pattern is '%' || word || '%'; LIKE refuses one longer than the limit.
+        if (static_cast<long long>(word.size()) + 2 > patternLengthLimit)
+            continue;
+        if (isPlain(word))
+            plain.push_back(word);
+        else
+            likePatterns_.push_back("%" + word + "%");
+    }
+    std::sort(likePatterns_.begin(), likePatterns_.end());
+    likePatterns_.erase(std::unique(likePatterns_.begin(), likePatterns_.end()), likePatterns_.end());
+    build(plain);
+}
+
+void LikeMatcher::build(const std::vector<std::string>& plainWords)
+{
+    hasPlainWords_ = !plainWords.empty();
+    // The trie, with children kept per node while it grows.
+    std::vector<std::vector<Edge>> children(1);
+    std::vector<bool> output(1, false);
+    for (const auto& word : plainWords) {
+        std::int32_t node = 0;
+        for (const char ch : word) {
+            const unsigned char c = foldAscii(static_cast<unsigned char>(ch));
+            auto& kids = children[static_cast<std::size_t>(node)];
+            auto it = std::find_if(kids.begin(), kids.end(), [c](const Edge& e) { return e.byte == c; });
+            if (it != kids.end()) {
+                node = it->target;
+                continue;
+            }
+            const auto next = static_cast<std::int32_t>(children.size());
+            kids.push_back({c, next});
+            children.emplace_back();
+            output.push_back(false);
+            node = next;
+        }
+        output[static_cast<std::size_t>(node)] = true;
+    }
+
+    nodes_.assign(children.size(), Node{});
+    edges_.clear();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        auto& kids = children[i];
+        std::sort(kids.begin(), kids.end(), [](const Edge& a, const Edge& b) { return a.byte < b.byte; });
+        nodes_[i].firstEdge = static_cast<std::uint32_t>(edges_.size());
+        nodes_[i].edgeCount = static_cast<std::uint32_t>(kids.size());
+        nodes_[i].output = output[i];
+        edges_.insert(edges_.end(), kids.begin(), kids.end());
+    }
+    rootNext_.fill(0);
+    for (const auto& e : children[0])
+        rootNext_[e.byte] = e.target;
+
+    // Failure links, breadth first; a node's output includes its failure node's.
+    std::vector<std::int32_t> order;  // breadth-first
+    std::deque<std::int32_t> queue;
+    for (const auto& e : children[0]) {
+        nodes_[static_cast<std::size_t>(e.target)].fail = 0;
+        queue.push_back(e.target);
+    }
+    while (!queue.empty()) {
+        const std::int32_t u = queue.front();
+        queue.pop_front();
+        order.push_back(u);
+        const Node& un = nodes_[static_cast<std::size_t>(u)];
+        for (std::uint32_t k = 0; k < un.edgeCount; ++k) {
+            const Edge e = edges_[un.firstEdge + k];
+            std::int32_t f = un.fail;
+            std::int32_t target = 0;
+            for (;;) {
+                target = child(f, e.byte);
+                if (target >= 0 || f == 0)
+                    break;
+                f = nodes_[static_cast<std::size_t>(f)].fail;
+            }
+            if (target < 0)
+                target = 0;
+            Node& vn = nodes_[static_cast<std::size_t>(e.target)];
+            vn.fail = target;
+            vn.output = vn.output || nodes_[static_cast<std::size_t>(target)].output;
+            queue.push_back(e.target);
+        }
+    }
+
+    // The full table: a state's missing transition is its failure state's, filled in
+    // breadth-first order so that the failure state's row is complete first.
+    classOf_.fill(0);
+    classCount_ = 1;
+    std::array<bool, 256> used{};
+    for (const auto& e : edges_)
+        used[e.byte] = true;
+    std::array<std::uint16_t, 256> classOfFolded{};
+    for (int b = 0; b < 256; ++b)
+        if (used[static_cast<std::size_t>(b)])
+            classOfFolded[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(classCount_++);
+    for (int b = 0; b < 256; ++b)
+        classOf_[static_cast<std::size_t>(b)] = classOfFolded[foldAscii(static_cast<unsigned char>(b))];
+    constexpr std::size_t kMaxTableEntries = std::size_t{1} << 24;  // 64 MB
+    table_.clear();
+    if (nodes_.size() * classCount_ > kMaxTableEntries)
+        return;
+    table_.assign(nodes_.size() * classCount_, 0);
+    for (const auto& e : children[0])
+        table_[classOfFolded[e.byte]] = e.target;
+    for (const std::int32_t u : order) {
+        const Node& un = nodes_[static_cast<std::size_t>(u)];
+        std::int32_t* row = table_.data() + static_cast<std::size_t>(u) * classCount_;
+        const std::int32_t* failRow = table_.data() + static_cast<std::size_t>(un.fail) * classCount_;
+        std::copy(failRow, failRow + classCount_, row);
+        for (std::uint32_t k = 0; k < un.edgeCount; ++k) {
+            const Edge e = edges_[un.firstEdge + k];
+            row[classOfFolded[e.byte]] = e.target;
+        }
+    }
+}
+
+std::int32_t LikeMatcher::child(std::int32_t node, unsigned char byte) const
+{
+    if (node == 0) {
+        const std::int32_t t = rootNext_[byte];
+        return t > 0 ? t : -1;
+    }
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    const Edge* begin = edges_.data() + n.firstEdge;
+    const Edge* end = begin + n.edgeCount;
+    for (const Edge* e = begin; e != end; ++e)
+        if (e->byte == byte)
+            return e->target;
+    return -1;
+}
+
+bool LikeMatcher::matches(const char* address) const
+{
+    if (!address)
+        return false;
+    if (hasPlainWords_ && !table_.empty()) {
+        std::size_t state = 0;
+        for (const char* p = address; *p; ++p) {
+            state = static_cast<std::size_t>(table_[state * classCount_ + classOf_[static_cast<unsigned char>(*p)]]);
+            if (nodes_[state].output)
+                return true;
+        }
+    } else if (hasPlainWords_) {
+        std::int32_t state = 0;
+        for (const char* p = address; *p; ++p) {
+            const unsigned char c = foldAscii(static_cast<unsigned char>(*p));
+            for (;;) {
+                const std::int32_t next = child(state, c);
+                if (next >= 0) {
+                    state = next;
+                    break;
+                }
+                if (state == 0)
+                    break;
+                state = nodes_[static_cast<std::size_t>(state)].fail;
+            }
+            if (nodes_[static_cast<std::size_t>(state)].output)
+                return true;
+        }
+    }
+    for (const auto& pattern : likePatterns_)
+        if (sqlite3_strlike(pattern.c_str(), address, 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace sweepora

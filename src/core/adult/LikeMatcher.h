@@ -1,0 +1,54 @@
+#pragma once
+// Whether an address matches any word of a list the way SQLite's `url LIKE '%' || word || '%'`
+// decides it, for all words in one pass over the address. Plain ASCII words go through one
+// multi-pattern automaton over the ASCII-folded address; words with "%", "_", non-ASCII
+// bytes or NUL go through sqlite3_strlike with the same pattern the query would build.
+
+#include "core/adult/WordList.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+class LikeMatcher {
+public:
+    // patternLengthLimit: the connection's SQLITE_LIMIT_LIKE_PATTERN_LENGTH; a longer pattern
+    // makes the query fail, so such a word matches nothing.
+    explicit LikeMatcher(const WordList& words, int patternLengthLimit = 50000);
+
+    // address: a column's text as SQLite hands it out (NUL-terminated; LIKE reads it only up
+    // to the first NUL). A null address (an SQL NULL) never matches.
+    [[nodiscard]] bool matches(const char* address) const;
+    // True when no address can match (no usable word).
+    [[nodiscard]] bool empty() const { return !hasPlainWords_ && likePatterns_.empty(); }
+
+private:
+    struct Node {
+        std::int32_t fail = 0;
+        std::uint32_t firstEdge = 0;  // edges_[firstEdge, firstEdge + edgeCount)
+        std::uint32_t edgeCount = 0;
+        bool output = false;          // a word ends here or at a suffix of it
+    };
+    struct Edge {
+        unsigned char byte;
+        std::int32_t target;
+    };
+    void build(const std::vector<std::string>& plainWords);
+    [[nodiscard]] std::int32_t child(std::int32_t node, unsigned char byte) const;
+
+    std::vector<Node> nodes_;
+    std::vector<Edge> edges_;
+    std::array<std::int32_t, 256> rootNext_{};  // the root's transitions, dense
+    // The automaton as a full transition table over byte classes (the folded bytes that occur
+    // in words, and one class for all others), when it fits; else the edges and failure links.
+    std::array<std::uint16_t, 256> classOf_{};
+    std::size_t classCount_ = 1;
+    std::vector<std::int32_t> table_;
+    bool hasPlainWords_ = false;
+    std::vector<std::string> likePatterns_;  // "%" + word + "%", for sqlite3_strlike
+};
+
+} // namespace sweepora

@@ -1,0 +1,55 @@
+#include "core/adult/SweepTick.h"
+
+#include "core/adult/AdultHistoryCategory.h"
+#include "core/adult/HistoryRemoval.h"
+#include "core/scan/ScanEnv.h"
+
+#include <algorithm>
+
+namespace sweepora {
+
+SweepTick::SweepTick(Volume volume, FileManager& fileManager, Workspace& workspace, Dispatch& dispatch,
+                     SystemLog& log, WordListLoader loader)
+    : volume_(std::move(volume)), homeUrl_(volume_.homeUrl()), fileManager_(fileManager), workspace_(workspace),
+      dispatch_(dispatch), log_(log), loader_(std::move(loader))
+{
+}
+
+void SweepTick::addAdultContents()
+{
+    adultWords_ = loader_ ? loader_() : nullptr;
+
+    // By running name only: a running browser skips the tick whether it is installed or not.
+    const auto running = workspace_.launchedApplicationNames();
+    for (const char* browser : {"Safari", "Google Chrome", "Firefox"}) {
+        if (std::find(running.begin(), running.end(), browser) != running.end()) {
+            log_.log("App Opens");
+            return;
+        }
+    }
+
+    log_.log("Data Collection");
+    const ScanEnv env{volume_, fileManager_};
+    cleanSelected({addAdultContent(env)});
+}
+
+void SweepTick::cleanSelected(const CategoryList& categories)
+{
+    log_.log("Remove Start");
+    // One removal per tick, sharing this tick's list; a later reload makes a new list.
+    const auto removal = std::make_shared<HistoryRemoval>(adultWords_, fileManager_, log_);
+    for (const auto& category : categories) {
+        if (!category)
+            continue;
+        for (const auto& item : category->items()) {
+            if (!item || item->isChecked != kChecked || !item->Path)
+                continue;
+            const std::string& name = item->NameText;
+            if (name != kChromeAdultHistory && name != kSafariAdultHistory && name != kFirefoxAdultHistory)
+                continue;
+            dispatch_.global([removal, name, path = *item->Path] { (void)removal->deleteForItemName(name, path); });
+        }
+    }
+}
+
+} // namespace sweepora

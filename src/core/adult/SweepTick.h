@@ -1,0 +1,48 @@
+#pragma once
+// One tick of the hourly adult-history sweep: reload the word list, skip the tick while a
+// browser runs, else rebuild the "Adult History" category and hand each browser's removal to
+// a worker. Held by the application delegate (and by `sweepora sweep`); it never touches the
+// main window's list. The FileManager and SystemLog must outlive the removals it submits.
+
+#include "core/adult/WordList.h"
+#include "core/platform/Dispatch.h"
+#include "core/platform/FileManager.h"
+#include "core/platform/SystemLog.h"
+#include "core/platform/Volume.h"
+#include "core/platform/Workspace.h"
+#include "core/scan/ScanRecords.h"
+
+#include <functional>
+#include <memory>
+
+namespace sweepora {
+
+class SweepTick {
+public:
+    using WordListLoader = std::function<std::shared_ptr<const WordList>()>;
+
+    SweepTick(Volume volume, FileManager& fileManager, Workspace& workspace, Dispatch& dispatch, SystemLog& log,
+              WordListLoader loader = loadAdultWords);
+
+    // The timer's action, on the main thread.
+    void addAdultContents();
+    // Submits the removal of every ticked adult-history item of the categories to the worker
+    // queue, with the list this tick loaded, and returns without waiting.
+    void cleanSelected(const CategoryList& categories);
+
+    // The list the last tick loaded (null: none).
+    [[nodiscard]] std::shared_ptr<const WordList> adultWords() const { return adultWords_; }
+    [[nodiscard]] const std::string& homeUrl() const { return homeUrl_; }
+
+private:
+    Volume volume_;
+    std::string homeUrl_;
+    FileManager& fileManager_;
+    Workspace& workspace_;
+    Dispatch& dispatch_;
+    SystemLog& log_;
+    WordListLoader loader_;
+    std::shared_ptr<const WordList> adultWords_;
+};
+
+} // namespace sweepora

@@ -1,0 +1,107 @@
+#include "core/adult/WordList.h"
+
+#include <plist/plist.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace sweepora {
+
+namespace {
+
+constexpr const char* kWordListFile = "adultWord.plist";
+
+bool isFile(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string executableFolder()
+{
+    std::string buffer(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size())
+        return {};
+    buffer.resize(static_cast<std::size_t>(n));
+    const auto slash = buffer.rfind('/');
+    return slash == std::string::npos ? std::string() : buffer.substr(0, slash);
+}
+
+} // namespace
+
+std::shared_ptr<const WordList> wordListFromPlist(std::string_view data)
+{
+    if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    plist_t root = nullptr;
+    plist_from_memory(data.data(), static_cast<std::uint32_t>(data.size()), &root);
+    if (!root)
+        return nullptr;
+    // libplist++ 2.2 shows arrays read from data as empty, so the C API reads them.
+    std::shared_ptr<WordList> words;
+    if (plist_get_node_type(root) == PLIST_ARRAY) {
+        words = std::make_shared<WordList>();
+        const std::uint32_t size = plist_array_get_size(root);
+        words->reserve(size);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            plist_t entry = plist_array_get_item(root, i);
+            if (!entry || plist_get_node_type(entry) != PLIST_STRING)
+                continue;
+            char* text = nullptr;
+            plist_get_string_val(entry, &text);
+            // An empty word would match every address and wipe the whole history.
+            if (text && *text)
+                words->emplace_back(text);
+            std::free(text);
+        }
+    }
+    plist_free(root);
+    return words;
+}
+
+std::shared_ptr<const WordList> loadWordList(const std::string& file)
+{
+    if (!isFile(file))
+        return nullptr;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return nullptr;
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return nullptr;
+    return wordListFromPlist(data);
+}
+
+std::optional<std::string> adultWordListPath()
+{
+    if (const char* file = std::getenv("SWEEPORA_WORDLIST"); file && *file)
+        return std::string(file);
+    std::vector<std::string> candidates;
+    if (const auto folder = executableFolder(); !folder.empty())
+        candidates.push_back(folder + "/resources/" + kWordListFile);
+#ifdef SWEEPORA_INSTALL_RESOURCE_DIR
+    candidates.push_back(std::string(SWEEPORA_INSTALL_RESOURCE_DIR) + "/" + kWordListFile);
+#endif
+#ifdef SWEEPORA_RESOURCE_DIR
+    candidates.push_back(std::string(SWEEPORA_RESOURCE_DIR) + "/" + kWordListFile);
+#endif
+    for (const auto& path : candidates)
+        if (isFile(path))
+            return path;
+    return std::nullopt;
+}
+
+std::shared_ptr<const WordList> loadAdultWords()
+{
+    const auto path = adultWordListPath();
+    return path ? loadWordList(*path) : nullptr;
+}
+
+} // namespace sweepora

@@ -1,0 +1,28 @@
+#pragma once
+// The adult word list: a property-list array of strings ("adultWord.plist", XML or binary),
+// loaded from the resources folder or from the file named by SWEEPORA_WORDLIST.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sweepora {
+
+using WordList = std::vector<std::string>;
+
+// The list in a property list's text: its root must be an array; entries that are not
+// non-empty strings are skipped. Nothing when the text is not a plist with an array root.
+[[nodiscard]] std::shared_ptr<const WordList> wordListFromPlist(std::string_view data);
+// The list in one file; nothing when it cannot be read or is not a plist array.
+[[nodiscard]] std::shared_ptr<const WordList> loadWordList(const std::string& file);
+
+// Where the word list is read from: SWEEPORA_WORDLIST when set; else the first existing of
+// "resources/adultWord.plist" beside the executable, the install prefix's share/sweepora and
+// the source tree's resources folder.
+[[nodiscard]] std::optional<std::string> adultWordListPath();
+// The word list from that location (nothing when there is none or it will not load).
+[[nodiscard]] std::shared_ptr<const WordList> loadAdultWords();
+
+} // namespace sweepora

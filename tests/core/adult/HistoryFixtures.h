@@ -1,0 +1,236 @@
+#pragma once
+// History databases for tests: each browser's own table layout as SQL text, small helpers to
+// fill and read them, and the plain reference removal (one LIKE query per word with the word
+// bound, then one DELETE per collected id) that the removal must agree with.
+
+#include "core/adult/HistoryRemoval.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sweepora::test {
+
+// Safari "History.db": the tables the removal meets, as Safari lays them out.
+inline constexpr const char* kSafariSchema = R"(
+CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,
+  domain_expansion TEXT NULL, visit_count INTEGER NOT NULL, daily_visit_counts BLOB NOT NULL,
+  weekly_visit_counts BLOB NULL, autocomplete_triggers BLOB NULL,
+  should_recompute_derived_visit_counts INTEGER NOT NULL, visit_count_score INTEGER NOT NULL,
+  status_code INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT,
+  history_item INTEGER NOT NULL REFERENCES history_items(id) ON DELETE CASCADE,
+  visit_time REAL NOT NULL, title TEXT NULL, load_successful BOOLEAN NOT NULL DEFAULT 1,
+  http_non_get BOOLEAN NOT NULL DEFAULT 0, synthesized BOOLEAN NOT NULL DEFAULT 0,
+  redirect_source INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
+  redirect_destination INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
+  origin INTEGER NOT NULL DEFAULT 0, generation INTEGER NOT NULL DEFAULT 0,
+  attributes INTEGER NOT NULL DEFAULT 0, score INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX history_visits__last_visit ON history_visits (history_item, visit_time DESC, synthesized ASC);
+CREATE TABLE history_tombstones (id INTEGER PRIMARY KEY AUTOINCREMENT, start_time REAL NOT NULL,
+  end_time REAL NOT NULL, url TEXT, generation INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE metadata (key TEXT NOT NULL UNIQUE, value);
+)";
+
+// Chrome "History".
+inline constexpr const char* kChromeSchema = R"(
+CREATE TABLE meta (key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);
+CREATE TABLE urls (id INTEGER PRIMARY KEY AUTOINCREMENT, url LONGVARCHAR, title LONGVARCHAR,
+  visit_count INTEGER DEFAULT 0 NOT NULL, typed_count INTEGER DEFAULT 0 NOT NULL,
+  last_visit_time INTEGER NOT NULL, hidden INTEGER DEFAULT 0 NOT NULL);
+CREATE INDEX urls_url_index ON urls (url);
+CREATE TABLE visits (id INTEGER PRIMARY KEY AUTOINCREMENT, url INTEGER NOT NULL, visit_time INTEGER NOT NULL,
+  from_visit INTEGER, transition INTEGER DEFAULT 0 NOT NULL, segment_id INTEGER,
+  visit_duration INTEGER DEFAULT 0 NOT NULL, incremented_omnibox_typed_score BOOLEAN DEFAULT FALSE NOT NULL);
+CREATE INDEX visits_url_index ON visits (url);
+CREATE INDEX visits_from_index ON visits (from_visit);
+CREATE INDEX visits_time_index ON visits (visit_time);
+CREATE TABLE keyword_search_terms (keyword_id INTEGER NOT NULL, url_id INTEGER NOT NULL,
+  term LONGVARCHAR NOT NULL, normalized_term LONGVARCHAR NOT NULL);
+CREATE TABLE segments (id INTEGER PRIMARY KEY, name VARCHAR, url_id INTEGER NON NULL);
+)";
+
+// Firefox "places.sqlite".
+inline constexpr const char* kFirefoxSchema = R"(
+CREATE TABLE moz_origins (id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL,
+  frecency INTEGER NOT NULL, UNIQUE (prefix, host));
+CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,
+  visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,
+  frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT,
+  foreign_count INTEGER DEFAULT 0 NOT NULL, url_hash INTEGER DEFAULT 0 NOT NULL, description TEXT,
+  preview_image_url TEXT, origin_id INTEGER REFERENCES moz_origins(id), site_name TEXT);
+CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER,
+  visit_date INTEGER, visit_type INTEGER, session INTEGER, source INTEGER DEFAULT 0 NOT NULL,
+  triggeringPlaceId INTEGER);
+CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);
+CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,
+  parent INTEGER, position INTEGER, title LONGVARCHAR, dateAdded INTEGER, lastModified INTEGER);
+)";
+
+struct Browser {
+    const char* name;
+    const char* schema;
+    HistoryTables tables;
+    const char* fileName;  // the database's file name
+    void (HistoryRemoval::*remove)(const std::string&);
+};
+
+inline const std::vector<Browser>& browsers()
+{
+    static const std::vector<Browser> all = {
+        {"Safari", kSafariSchema, kSafariHistoryTables, "History.db", &HistoryRemoval::deleteSafariAdultHistory},
+        {"Chrome", kChromeSchema, kChromeHistoryTables, "History", &HistoryRemoval::deleteChromeAdultHistory},
+        {"Firefox", kFirefoxSchema, kFirefoxHistoryTables, "places.sqlite", &HistoryRemoval::deleteFireFoxAdultHistory},
+    };
+    return all;
+}
+
+class Db {
+public:
+    explicit Db(const std::string& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+    {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open " + path + ": " + sqlite3_errmsg(db_));
+    }
+    ~Db() { sqlite3_close_v2(db_); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    [[nodiscard]] sqlite3* get() const { return db_; }
+
+    void exec(const std::string& sql) const
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : "?";
+            sqlite3_free(error);
+            throw std::runtime_error(message + " in: " + sql);
+        }
+    }
+    // Inserts a history row with the url bound as text of exactly these bytes (or NULL).
+    std::int64_t addUrl(const HistoryTables& t, const std::optional<std::string>& url) const
+    {
+        std::string sql = std::string("INSERT INTO ") + t.table;
+        if (std::string(t.table) == "history_items")
+            sql += " (url, visit_count, daily_visit_counts, should_recompute_derived_visit_counts, "
+                   "visit_count_score) VALUES (?1, 1, x'', 0, 0)";
+        else if (std::string(t.table) == "urls")
+            sql += " (url, title, visit_count, last_visit_time) VALUES (?1, 'page', 1, 13300000000000000)";
+        else
+            sql += " (url, title, visit_count) VALUES (?1, 'page', 1)";
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        if (url)
+            sqlite3_bind_text(s, 1, url->data(), static_cast<int>(url->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(s, 1);
+        const int rc = sqlite3_step(s);
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE)
+            throw std::runtime_error(std::string("insert failed: ") + sqlite3_errmsg(db_));
+        return sqlite3_last_insert_rowid(db_);
+    }
+    // Adds one visit pointing at a history row.
+    void addVisit(const HistoryTables& t, std::int64_t id) const
+    {
+        const std::string table = t.visitsTable;
+        if (table == "history_visits")
+            exec("INSERT INTO history_visits (history_item, visit_time, title) VALUES (" + std::to_string(id) +
+                 ", 700000000.0, 'visit')");
+        else if (table == "visits")
+            exec("INSERT INTO visits (url, visit_time, transition) VALUES (" + std::to_string(id) +
+                 ", 13300000000000000, 805306368)");
+        else
+            exec("INSERT INTO moz_historyvisits (from_visit, place_id, visit_date, visit_type, session) VALUES (0, " +
+                 std::to_string(id) + ", 1700000000000000, 1, 0)");
+    }
+    // The first column of every row of a query, as integers, in the query's order.
+    [[nodiscard]] std::vector<std::int64_t> ints(const std::string& sql) const
+    {
+        std::vector<std::int64_t> out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db_));
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.push_back(sqlite3_column_int64(s, 0));
+        sqlite3_finalize(s);
+        return out;
+    }
+
+    // The first column of a query's first row, as text ("" when there is none).
+    static std::string text(sqlite3* db, const char* sql)
+    {
+        std::string out;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+            if (const auto* t = sqlite3_column_text(s, 0))
+                out = reinterpret_cast<const char*>(t);
+        sqlite3_finalize(s);
+        return out;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A new database file with the given layout.
+inline void createDatabase(const std::string& path, const char* schema)
+{
+    Db(path).exec(std::string("BEGIN;") + schema + "COMMIT;");
+}
+
+// The ids left in a table, ascending.
+inline std::vector<std::int64_t> remainingIds(const std::string& path, const char* table)
+{
+    return Db(path, SQLITE_OPEN_READONLY).ints(std::string("SELECT id FROM ") + table + " ORDER BY id");
+}
+
+// The plain removal the fast one must agree with: a LIKE query per word, in list order, with
+// the word bound as a parameter; then a DELETE per collected id, each in its own implicit
+// transaction. Failed statements are skipped. Tests relax the connection's disk syncing and
+// locking (which changes no result, only the wait); the benchmark runs it with the defaults.
+inline void referenceRemove(const std::string& path, const char* table, const WordList& words,
+                            bool relaxed = true)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    // Only the speed of the test changes: a DELETE per id would otherwise wait for the disk.
+    // (A rollback journal's mode belongs to the connection; a WAL database is left in WAL.)
+    if (relaxed) {
+        sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr);
+        if (Db::text(db, "PRAGMA journal_mode") == "delete")
+            sqlite3_exec(db, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+    }
+    std::vector<std::int64_t> ids;
+    const std::string select = std::string("SELECT id FROM ") + table + " WHERE url LIKE '%' || ?1 || '%'";
+    for (const auto& word : words) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, select.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, word.data(), static_cast<int>(word.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(s) == SQLITE_ROW)
+                ids.push_back(sqlite3_column_int64(s, 0));
+        }
+        sqlite3_finalize(s);
+    }
+    const std::string del = std::string("DELETE FROM ") + table + " WHERE id = ?1";
+    for (const auto id : ids) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, del.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(s, 1, id);
+            (void)sqlite3_step(s);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+}
+
+} // namespace sweepora::test
