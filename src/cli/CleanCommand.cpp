@@ -1,13 +1,148 @@
+#include "cli/CleanGuardFrontEnd.h"
+#include "cli/CleanSelection.h"
 #include "cli/Commands.h"
+#include "cli/ScanOutput.h"
+#include "cli/ScanSession.h"
+#include "core/adult/AdultHistoryCategory.h"
+#include "core/adult/HistoryRemoval.h"
+#include "core/adult/WordList.h"
+#include "core/clean/CleanController.h"
+#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/FileCleanSink.h"
+#include "core/platform/SystemLog.h"
+#include "core/platform/Workspace.h"
+#include "core/selection/TickRules.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <functional>
 #include <iostream>
+#include <string>
 
 namespace sweepora::cli {
 
-int runClean(const VolumeOptions&, const CleanOptions&)
+namespace {
+
+enum class Answer { Yes, No, NoTerminal };
+
+// The confirmation on the terminal; without one it cannot be asked, which is not a yes.
+Answer askOnTerminal()
 {
-    std::cerr << "sweepora clean: not built yet\n";
-    return kExitError;
+    if (!isatty(STDIN_FILENO))
+        return Answer::NoTerminal;
+    std::cerr << BrowserGuard::kConfirmInformative << " [y/N] " << std::flush;
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return Answer::No;
+    line.erase(std::remove_if(line.begin(), line.end(), [](unsigned char c) { return std::isspace(c); }), line.end());
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+    return (line == "y" || line == "yes") ? Answer::Yes : Answer::No;
+}
+
+void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
+{
+    for (const auto& e : entries) {
+        if (e.kind == DryRunCleanSink::Entry::Kind::Path) {
+            std::cout << printableText(e.path) << '\n';
+            continue;
+        }
+        std::cout << "history: " << printableText(e.path) << " (" << e.nameText
+                  << ": the rows whose address holds a word of the list";
+        if (e.nameText == std::string(kChromeAdultHistory))
+            std::cout << ", and \"Current Session\" and \"Current Tabs\" beside it";
+        std::cout << ")\n";
+    }
+}
+
+} // namespace
+
+int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
+{
+    ScanSession session(volumeOptions);
+    if (!session.valid())
+        return kExitError;
+    CategoryList& categories = session.scan();
+
+    if (options.selectNone)
+        selectNone(categories);
+    for (const auto& [select, text] : options.selections) {
+        if (auto error = applySelection(categories, select, text)) {
+            std::cerr << "sweepora clean: " << *error << "; nothing was removed\n";
+            return kExitError;
+        }
+    }
+    // The remove button's rule: with no category ticked or mixed there is nothing to clean.
+    if (!isRemoveButtonEnabled(categories)) {
+        std::cerr << "sweepora clean: no category is selected; nothing was removed\n";
+        return kExitError;
+    }
+
+    // A preview erases nothing, so it asks nothing; the guard still runs, so that it tells
+    // what the clean would meet.
+    if (!options.yes && !options.dryRun) {
+        switch (askOnTerminal()) {
+        case Answer::Yes:
+            break;
+        case Answer::NoTerminal:
+            std::cerr << "sweepora clean: no terminal to confirm on; pass --yes to clean without asking. "
+                         "Nothing was removed.\n";
+            return kExitDeclined;
+        case Answer::No:
+            std::cerr << "Nothing was removed.\n";
+            return kExitDeclined;
+        }
+    }
+
+    CleanGuardFrontEnd frontEnd(std::cerr);
+    ProcWorkspace workspace;
+    SyslogLog log;
+
+    if (options.dryRun) {
+        const CategoryList selected = selectedCategories(categories);
+        if (!BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, session.volume, log))
+            return kExitBrowsersRunning;
+        DryRunCleanSink sink;
+        cleanSelected(categories, sink);
+        printDryRun(sink.entries());
+        std::cout.flush();
+        return std::cout.good() ? kExitOk : kExitError;
+    }
+
+    // Removal is allowed below the volume's home folder only.
+    session.fileManager.addGrant(session.volume.homeUrl());
+    const auto words = loadAdultWords();
+    const ItemList ticked = tickedItems(categories);
+    const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
+        return !i->AllList && i->Path && isAdultHistoryItemName(i->NameText);
+    });
+    // Without a list no row matches; say so rather than let the history look cleaned.
+    if (historyTicked && !words)
+        std::cerr << "sweepora clean: no adult word list could be read (SWEEPORA_WORDLIST or resources/"
+                     "adultWord.plist); no history rows will be removed\n";
+    HistoryRemoval historyRemoval(words, session.fileManager, log);
+    FileCleanSink sink(session.fileManager, historyRemoval);
+    CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
+    controller.cleanDelay = std::chrono::milliseconds(0);
+    bool cleaned = false;
+    controller.runClean = [&cleaned](std::function<void()> clean, std::function<void()> done) {
+        clean();
+        cleaned = true;
+        done();
+    };
+    controller.cleanAndReloadData();
+    if (!frontEnd.shown().empty())
+        return kExitBrowsersRunning;
+    session.dispatch.runUntil([&cleaned] { return cleaned; });
+    session.waitForScan();
+
+    for (const auto& path : sink.pathsNotRemoved())
+        std::cerr << "sweepora clean: could not remove " << printableText(path) << '\n';
+    std::cout << (options.json ? categoriesToJson(categories) : categoriesToTable(categories));
+    std::cout.flush();
+    return std::cout.good() ? kExitOk : kExitError;
 }
 
 } // namespace sweepora::cli

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace sweepora {
 
@@ -19,6 +20,9 @@ class CleanController {
 public:
     CleanController(ScanDriver& driver, Dispatch& dispatch, GuardFrontEnd& frontEnd, Workspace& workspace,
                     SystemLog& log, CleanSink& sink);
+    ~CleanController();
+    CleanController(const CleanController&) = delete;
+    CleanController& operator=(const CleanController&) = delete;
 
     // The remove button. Returns at once; the clean runs on the main queue after the delay.
     void cleanAndReloadData();
@@ -34,7 +38,9 @@ public:
     std::function<void(std::function<void()> clean, std::function<void()> done)> runClean;
 
 private:
-    void cleanThenRescan(std::function<void()> after);
+    // The clean of the items ticked now, then beforeRescan, the rescan and after, on the main
+    // thread.
+    void cleanThenRescan(std::function<void()> beforeRescan, std::function<void()> after);
 
     ScanDriver& driver_;
     Dispatch& dispatch_;
@@ -42,6 +48,8 @@ private:
     Workspace& workspace_;
     SystemLog& log_;
     CleanSink& sink_;
+    // Shared with the delayed clean, so that it does nothing once the controller has gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace sweepora

@@ -25,5 +25,10 @@ public:
 [[nodiscard]] ItemList tickedItems(const CategoryList& categories);
 // The clean itself over the whole category list.
 void cleanSelected(const CategoryList& categories, CleanSink& sink);
+// The clean's loop over items already picked (tickedItems), for a clean that runs away from
+// the list, on a worker for instance.
+void cleanItems(const ItemList& items, CleanSink& sink);
+// True for the three names whose history the removal knows ("Safari Adult History"...).
+[[nodiscard]] bool isAdultHistoryItemName(const std::string& nameText);
 
 } // namespace sweepora

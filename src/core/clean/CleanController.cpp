@@ -1,0 +1,77 @@
+#include "core/clean/CleanController.h"
+
+#include <utility>
+
+namespace sweepora {
+
+CleanController::CleanController(ScanDriver& driver, Dispatch& dispatch, GuardFrontEnd& frontEnd,
+                                 Workspace& workspace, SystemLog& log, CleanSink& sink)
+    : driver_(driver), dispatch_(dispatch), frontEnd_(frontEnd), workspace_(workspace), log_(log), sink_(sink)
+{
+}
+
+CleanController::~CleanController()
+{
+    *alive_ = false;
+}
+
+void CleanController::cleanAndReloadData()
+{
+    const CategoryList selected = selectedCategories(driver_.availbleApp());
+    if (!BrowserGuard::forceQuitBrowsers(selected, frontEnd_, workspace_, driver_.volume(), log_))
+        return;
+    if (startSpinner)
+        startSpinner();
+    // The pause lets the spinner show before the main thread is busy with the clean.
+    dispatch_.after(cleanDelay, [this, alive = alive_] {
+        if (!*alive)
+            return;
+        cleanThenRescan(
+            [this] {
+                if (stopSpinner)
+                    stopSpinner();
+            },
+            nullptr);
+    });
+}
+
+void CleanController::refreshBrowser()
+{
+    const CategoryList selected = selectedCategories(driver_.availbleApp());
+    if (!BrowserGuard::tryAgain(selected, frontEnd_, workspace_, driver_.volume(), log_))
+        return;
+    cleanThenRescan(nullptr, [this] { frontEnd_.disMissPanel(); });
+}
+
+void CleanController::cleanThenRescan(std::function<void()> beforeRescan, std::function<void()> after)
+{
+    // The ticked items are picked here, on the main thread, so that a clean run elsewhere
+    // never reads the list, which only the main thread may touch.
+    auto items = std::make_shared<const ItemList>(tickedItems(driver_.availbleApp()));
+    auto clean = [this, items] { cleanItems(*items, sink_); };
+    auto finish = [this, alive = alive_, beforeRescan = std::move(beforeRescan), after = std::move(after)] {
+        if (!*alive)
+            return;
+        if (beforeRescan)
+            beforeRescan();
+        // Clears both scan flags and starts the scan; while one runs, the driver starts the
+        // rescan when it has ended rather than beside it.
+        driver_.rescanAfterClean();
+        if (after)
+            after();
+    };
+    if (!runClean) {
+        clean();
+        finish();
+        return;
+    }
+    // done() may come from the worker that ran the clean: the rest belongs to the main thread.
+    runClean(std::move(clean), [&dispatch = dispatch_, finish = std::move(finish)] {
+        if (dispatch.isMainThread())
+            finish();
+        else
+            dispatch.async(finish);
+    });
+}
+
+} // namespace sweepora

@@ -1,0 +1,66 @@
+#include "core/clean/CleanEngine.h"
+
+#include "core/adult/AdultHistoryCategory.h"
+
+#include <array>
+#include <string_view>
+
+namespace sweepora {
+
+CategoryList selectedCategories(const CategoryList& categories)
+{
+    CategoryList selected;
+    for (const auto& category : categories) {
+        if (!category || !category->isChecked)
+            continue;
+        if (*category->isChecked == kChecked || *category->isChecked == kMixed)
+            selected.push_back(category);
+    }
+    return selected;
+}
+
+ItemList tickedItems(const CategoryList& categories)
+{
+    ItemList ticked;
+    for (const auto& category : categories) {
+        if (!category)
+            continue;
+        // The category's own state is not consulted: an item goes when it is ticked.
+        for (const auto& item : category->items())
+            if (item && item->isChecked == kChecked)
+                ticked.push_back(item);
+    }
+    return ticked;
+}
+
+void cleanItems(const ItemList& items, CleanSink& sink)
+{
+    for (const auto& item : items) {
+        if (!item)
+            continue;
+        // "AllList" is looked at first; an item never carries both keys.
+        if (item->AllList) {
+            for (const auto& path : *item->AllList)
+                sink.removePath(path);
+        } else if (item->Path) {
+            sink.removeHistory(item->NameText, *item->Path);
+        }
+    }
+}
+
+void cleanSelected(const CategoryList& categories, CleanSink& sink)
+{
+    cleanItems(tickedItems(categories), sink);
+}
+
+bool isAdultHistoryItemName(const std::string& nameText)
+{
+    static constexpr std::array<std::string_view, 3> names = {
+        kChromeAdultHistory, kSafariAdultHistory, kFirefoxAdultHistory};
+    for (const auto name : names)
+        if (nameText == name)
+            return true;
+    return false;
+}
+
+} // namespace sweepora

@@ -1,0 +1,401 @@
+#include "cli/support/RunProgram.h"
+#include "core/platform/Workspace.h"
+#include "support/TempVolume.h"
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace sweepora {
+namespace {
+
+namespace fs = std::filesystem;
+using Listing = std::map<std::string, std::string>;
+
+// Every entry below a folder, links not followed, with its kind and size.
+Listing listing(const std::string& root)
+{
+    Listing out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0)
+            continue;
+        out[it->path().string()] = S_ISDIR(st.st_mode) ? "dir" : S_ISLNK(st.st_mode) ? "link" : std::to_string(st.st_size);
+    }
+    return out;
+}
+
+std::vector<std::string> removedEntries(const Listing& before, const Listing& after)
+{
+    std::vector<std::string> gone;
+    for (const auto& [path, kind] : before)
+        if (!after.count(path))
+            gone.push_back(path);
+    return gone;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+bool below(const std::string& path, const std::string& top)
+{
+    return path == top || path.starts_with(top + "/");
+}
+
+// A demo volume for the user "demo" in a fresh folder.
+struct Demo {
+    test::TempVolume v{"demo"};
+    Demo()
+    {
+        const auto r = test::runSweepora({"demo-volume", v.root(), "--user", "demo"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    std::vector<std::string> args(std::vector<std::string> more) const
+    {
+        std::vector<std::string> a = {"clean", "--root", v.root(), "--user", "demo"};
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+};
+
+// The fake Firefox below is seen by every process of this user: the tests whose clean must
+// meet no running browser hold this lock shared, the fake holds it exclusively.
+constexpr const char* kBrowserLock = "/tmp/sweepora-running-browser-tests.lock";
+
+class BrowserLock {
+public:
+    explicit BrowserLock(int how) : fd_(open(kBrowserLock, O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd_ >= 0)
+            (void)flock(fd_, how);
+    }
+    ~BrowserLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    BrowserLock(const BrowserLock&) = delete;
+    BrowserLock& operator=(const BrowserLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// A browser of the developer's own that runs stops these cleans (exit 3) by design.
+#define SKIP_IF_A_BROWSER_RUNS()                                                                        \
+    BrowserLock noFakeBrowser(LOCK_SH);                                                                \
+    for (const auto& name : ProcWorkspace().launchedApplicationNames())                                \
+        if (name == "Safari" || name == "Google Chrome" || name == "Firefox")                          \
+            GTEST_SKIP() << name << " runs on this machine"
+
+TEST(CleanCommand, TheDryRunListsExactlyWhatTheCleanThenRemoves)
+{
+    SKIP_IF_A_BROWSER_RUNS();
+    Demo d;
+    const Listing before = listing(d.v.root());
+    const auto dry = test::runSweepora(d.args({"--dry-run"}));
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(listing(d.v.root()), before) << "the dry run removed something";
+
+    std::vector<std::string> paths, histories;
+    for (const auto& line : lines(dry.out))
+        (line.starts_with("history: ") ? histories : paths).push_back(line);
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(histories.size(), 3u) << dry.out;
+    EXPECT_NE(dry.out.find("history: " + d.v.home("Library/Safari/History.db") + " (Safari Adult History"),
+              std::string::npos);
+
+    const auto clean = test::runSweepora(d.args({"--yes"}));
+    ASSERT_EQ(clean.exitCode, 0) << clean.err;
+    const Listing after = listing(d.v.root());
+
+    // Every previewed path that was there is gone, and nothing went that was not previewed
+    // (the Chrome history removal's two session files aside).
+    for (const auto& p : paths)
+        EXPECT_FALSE(after.count(p)) << p;
+    for (const auto& gone : removedEntries(before, after)) {
+        const bool previewed = std::any_of(paths.begin(), paths.end(), [&](const auto& p) { return below(gone, p); });
+        const bool session = gone.ends_with("/Default/Current Session") || gone.ends_with("/Default/Current Tabs");
+        EXPECT_TRUE(previewed || session) << gone;
+    }
+    // Unticked by default, kept.
+    EXPECT_TRUE(test::exists(d.v.home("Library/Safari/Bookmarks.plist")));
+    EXPECT_TRUE(test::exists(d.v.home("Library/Safari/Downloads.plist")));
+    // The rescan is printed like a scan.
+    EXPECT_NE(clean.out.find("Safari"), std::string::npos);
+    EXPECT_NE(clean.out.find("Bookmarks"), std::string::npos);
+}
+
+TEST(CleanCommand, AnItemSelectionRemovesOnlyThatItem)
+{
+    SKIP_IF_A_BROWSER_RUNS();
+    Demo d;
+    const Listing before = listing(d.v.root());
+    const auto r = test::runSweepora(d.args({"--select-none", "--select", "Safari/History", "--yes", "--json"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto gone = removedEntries(before, listing(d.v.root()));
+    std::vector<std::string> expected = {d.v.home("Library/Safari/History.db"),
+                                         d.v.home("Library/Safari/HistoryIndex.sk"),
+                                         d.v.home("Library/Safari/History.db-wal")};
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> goneExisting = gone;
+    std::sort(goneExisting.begin(), goneExisting.end());
+    std::vector<std::string> expectedExisting;
+    for (const auto& e : expected)
+        if (before.count(e))
+            expectedExisting.push_back(e);
+    ASSERT_FALSE(expectedExisting.empty());
+    EXPECT_EQ(goneExisting, expectedExisting);
+    // The rescan as JSON, with every tick back at its start.
+    const auto list = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(list.is_array());
+    EXPECT_EQ(list[0]["Name"], "Safari");
+    EXPECT_EQ(list[0]["isChecked"], 1);
+}
+
+TEST(CleanCommand, SelectionsActInOrderAsClicks)
+{
+    SKIP_IF_A_BROWSER_RUNS();
+    Demo d;
+    // Untick Chrome, tick one row of it back: Done makes Chrome mixed, so only that row goes.
+    const auto dry = test::runSweepora(
+        d.args({"--select-none", "--select", "Chrome", "--unselect", "Chrome", "--select", "Chrome/#0", "--dry-run"}));
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    const auto scan = nlohmann::json::parse(test::runSweepora({"scan", "--root", d.v.root(), "--user", "demo", "--json"}).out);
+    std::vector<std::string> rowZero;
+    for (const auto& p : scan[1]["List"][0]["AllList"])
+        rowZero.push_back(p.get<std::string>());
+    ASSERT_EQ(scan[1]["Name"], "Chrome");
+    EXPECT_EQ(lines(dry.out), rowZero);
+}
+
+TEST(CleanCommand, AnUnknownSelectionRemovesNothing)
+{
+    Demo d;
+    const Listing before = listing(d.v.root());
+    for (const auto& [sel, message] : std::vector<std::pair<std::string, std::string>>{
+             {"Opera", "no category named \"Opera\""},
+             {"Safari/Passwords", "\"Safari\" has no item named \"Passwords\""},
+             {"Chrome/#999", "\"Chrome\" has no row 999"},
+             {"Safari/#99999999999999999999999", "has no row"}}) {
+        const auto r = test::runSweepora(d.args({"--select", "Safari", "--select", sel, "--yes"}));
+        EXPECT_EQ(r.exitCode, 1) << sel;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    const auto none = test::runSweepora(d.args({"--select-none", "--yes"}));
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.err.find("no category is selected"), std::string::npos) << none.err;
+    EXPECT_EQ(listing(d.v.root()), before);
+}
+
+TEST(CleanCommand, WithoutATerminalOrYesNothingIsRemoved)
+{
+    Demo d;
+    const Listing before = listing(d.v.root());
+    for (const std::string input : {"", "y\n"}) {  // a pipe is no terminal, whatever it holds
+        const auto r = test::runSweepora(d.args({}), input);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("--yes"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(listing(d.v.root()), before);
+}
+
+TEST(CleanCommand, ANameWithANewlineIsOneLineOfTheDryRun)
+{
+    test::TempVolume v("ann");
+    v.write(".Trash/two\nlines.txt", "trashed");
+    v.write("Documents/kept.txt", "kept");
+    const auto args = std::vector<std::string>{"clean", "--root", v.root(), "--user", "ann", "--select-none",
+                                               "--select", "System/Trash Files", "--yes"};
+    auto dryArgs = args;
+    dryArgs.push_back("--dry-run");
+    const auto dry = test::runSweepora(dryArgs);
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(lines(dry.out), std::vector<std::string>{v.home(".Trash/two\\nlines.txt")});
+
+    const auto r = test::runSweepora(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(test::exists(v.home(".Trash/two\nlines.txt")));
+    EXPECT_TRUE(test::exists(v.home(".Trash")));
+    EXPECT_EQ(test::readAll(v.home("Documents/kept.txt")), "kept");
+}
+
+// Runs the executable with a terminal as its standard input, typing `typed` into it; returns
+// the exit status and what it wrote to standard error.
+std::pair<int, std::string> runOnTerminal(const std::vector<std::string>& args, const std::string& typed,
+                                          const std::string& errFile)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+        return {-1, "no pseudo-terminal"};
+    const std::string slave = ptsname(master);
+    std::vector<std::string> argvStrings = {SWEEPORA_BIN};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        (void)!write(master, typed.data(), typed.size());
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(master);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readAll(errFile)};
+}
+
+TEST(CleanCommand, TheTerminalAnswerDecides)
+{
+    Demo d;
+    const std::string errFile = d.v.root() + "/err.txt";
+    const auto args = d.args({"--select-none", "--select", "Mail"});
+    const Listing before = listing(d.v.root() + "/Users");
+
+    const auto [declined, declinedErr] = runOnTerminal(args, "n\n", errFile);
+    EXPECT_EQ(declined, 2) << declinedErr;
+    EXPECT_NE(declinedErr.find("Are you sure you want to erase selected privacy data? [y/N]"), std::string::npos);
+    EXPECT_EQ(listing(d.v.root() + "/Users"), before);
+
+    const auto [confirmed, confirmedErr] = runOnTerminal(args, "y\n", errFile);
+    EXPECT_EQ(confirmed, 0) << confirmedErr;
+    EXPECT_NE(listing(d.v.root() + "/Users"), before);
+}
+
+// Rows of one table, by address.
+std::vector<std::string> urls(const std::string& db, const char* table)
+{
+    std::vector<std::string> out;
+    sqlite3* raw = nullptr;
+    if (sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, (std::string("SELECT url FROM ") + table + " ORDER BY id").c_str(), -1, &st,
+                               nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+    return out;
+}
+
+TEST(CleanCommand, TheAdultHistoryCategoryRemovesMatchingRowsAndKeepsTheDatabase)
+{
+    SKIP_IF_A_BROWSER_RUNS();
+    test::TempVolume v("ann");
+    v.install("/Applications/Safari.app");
+    const std::string db = v.home("Library/Safari/History.db");
+    v.write("Library/Safari/keep.txt", "");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,"
+                           " domain_expansion TEXT NULL, visit_count INTEGER NOT NULL);"
+                           "CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT, history_item INTEGER NOT "
+                           "NULL REFERENCES history_items(id) ON DELETE CASCADE, visit_time REAL NOT NULL);"
+                           "INSERT INTO history_items (url, visit_count) VALUES ('https://news.example/', 1),"
+                           " ('https://WILDCASINO.example/', 2), ('https://maps.example/', 1);"
+                           "INSERT INTO history_visits (history_item, visit_time) VALUES (1, 1), (2, 2), (3, 3);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    const std::string words = v.write(v.root() + "/words.plist",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
+                                      "<string>casino</string></array></plist>\n");
+
+    const std::vector<std::string> args = {"clean",      "--root",   v.root(),        "--user", "ann",
+                                           "--select-none", "--select", "Adult History", "--yes"};
+
+    // Without a list nothing matches, and the command says so.
+    const auto noList = test::runSweepora(args, {}, {"SWEEPORA_WORDLIST=" + v.root() + "/missing.plist"});
+    ASSERT_EQ(noList.exitCode, 0) << noList.err;
+    EXPECT_NE(noList.err.find("no adult word list"), std::string::npos) << noList.err;
+    EXPECT_EQ(urls(db, "history_items").size(), 3u);
+
+    const auto r = test::runSweepora(args, {}, {"SWEEPORA_WORDLIST=" + words});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(urls(db, "history_items"), (std::vector<std::string>{"https://news.example/", "https://maps.example/"}));
+    EXPECT_TRUE(test::exists(v.home("Library/Safari/keep.txt")));
+}
+
+// A process whose executable is named firefox, as the workspace sees a running Firefox.
+class FakeFirefox {
+public:
+    explicit FakeFirefox(const std::string& folder)
+    {
+        const std::string exe = folder + "/firefox";
+        fs::copy_file("/bin/sleep", exe);
+        fs::permissions(exe, fs::perms::owner_all);
+        std::string seconds = "30";
+        std::string path = exe;
+        char* argv[] = {path.data(), seconds.data(), nullptr};
+        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, environ) != 0)
+            pid_ = 0;
+    }
+    ~FakeFirefox()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    [[nodiscard]] bool running() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+TEST(CleanCommand, ARunningFirefoxStopsACleanOfFirefox)
+{
+    Demo d;
+    BrowserLock alone(LOCK_EX);
+    FakeFirefox firefox(d.v.root());
+    ASSERT_TRUE(firefox.running());
+    const Listing before = listing(d.v.root());
+
+    for (const bool dryRun : {false, true}) {
+        auto args = d.args({"--select-none", "--select", "Firefox", "--select", "Mail", "--yes"});
+        if (dryRun)
+            args.push_back("--dry-run");
+        const auto r = test::runSweepora(args);
+        EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+        EXPECT_EQ(r.err, "Firefox\n");
+    }
+    EXPECT_EQ(listing(d.v.root()), before);
+
+    // A selection that ties no running browser goes ahead.
+    const auto mail = test::runSweepora(d.args({"--select-none", "--select", "Mail", "--yes"}));
+    EXPECT_EQ(mail.exitCode, 0) << mail.err;
+}
+
+} // namespace
+} // namespace sweepora

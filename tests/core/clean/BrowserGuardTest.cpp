@@ -1,0 +1,195 @@
+#include "core/clean/BrowserGuard.h"
+
+#include <gtest/gtest.h>
+
+namespace sweepora {
+namespace {
+
+// The window's side of the guard: the answer to the confirmation, and what the panel showed.
+class RecordingFrontEnd final : public GuardFrontEnd {
+public:
+    bool answer = true;
+    std::vector<std::string> calls;
+    std::vector<RunningBrowserEntry> panel;
+
+    bool confirm(const std::string& informative, const std::string& message) override
+    {
+        calls.push_back("confirm " + message + ": " + informative);
+        return answer;
+    }
+    void displayPanel(const std::vector<RunningBrowserEntry>& e) override
+    {
+        calls.push_back("display");
+        panel = e;
+    }
+    void reloadPanel(const std::vector<RunningBrowserEntry>& e) override
+    {
+        calls.push_back("reload");
+        panel = e;
+    }
+    void disMissPanel() override { calls.push_back("dismiss"); }
+};
+
+// A running Safari is what this machine cannot have: the running names are given.
+class CountingWorkspace final : public Workspace {
+public:
+    std::vector<std::string> running;
+    int asked = 0;
+    std::vector<std::string> launchedApplicationNames() override
+    {
+        ++asked;
+        return running;
+    }
+    bool openURL(const std::string&) override { return false; }
+};
+
+ScanCategoryPtr category(const std::string& name, std::vector<std::pair<std::string, int>> items = {})
+{
+    auto c = std::make_shared<ScanCategory>();
+    c->Name = name;
+    c->isChecked = kChecked;
+    c->List = ItemList{};
+    for (auto& [text, state] : items) {
+        auto item = std::make_shared<ScanItem>();
+        item->NameText = text;
+        item->isChecked = state;
+        item->Path = "/db";
+        c->List->push_back(item);
+    }
+    return c;
+}
+
+ScanCategoryPtr adultHistory(int chrome, int safari, int firefox)
+{
+    return category("Adult History", {{"Google Chrome Adult History", chrome},
+                                      {"Safari Adult History", safari},
+                                      {"Firefox Adult History", firefox}});
+}
+
+const Volume kVolume("/vol", "ann");
+
+std::vector<std::string> names(const std::vector<RunningBrowserEntry>& entries)
+{
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.NameBrowser);
+    return out;
+}
+
+struct GuardCase {
+    const char* name;
+    CategoryList selected;
+    std::vector<std::string> running;
+    bool proceeds;
+    std::vector<std::string> listed;
+    std::size_t notAdded;
+};
+
+class ForceQuit : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(ForceQuit, ConfirmsThenListsTheAffectedRunningBrowsers)
+{
+    const auto& p = GetParam();
+    RecordingFrontEnd frontEnd;
+    CountingWorkspace workspace;
+    workspace.running = p.running;
+    CapturingLog log;
+
+    EXPECT_EQ(BrowserGuard::forceQuitBrowsers(p.selected, frontEnd, workspace, kVolume, log), p.proceeds);
+    ASSERT_FALSE(frontEnd.calls.empty());
+    EXPECT_EQ(frontEnd.calls[0], "confirm Confirm: Are you sure you want to erase selected privacy data?");
+    EXPECT_EQ(frontEnd.calls.size(), p.proceeds ? 1u : 2u);
+    if (!p.proceeds) {
+        EXPECT_EQ(frontEnd.calls[1], "display");
+    }
+    EXPECT_EQ(names(frontEnd.panel), p.listed);
+    EXPECT_EQ(log.count("Not added"), p.notAdded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrowserGuard, ForceQuit,
+    testing::Values(
+        GuardCase{"NoBrowserCategory", {category("Mail"), category("System"), category("Flash")},
+                  {"Safari", "Google Chrome", "Firefox"}, true, {}, 0},
+        GuardCase{"ChromeRunsAsGoogleChrome", {category("Chrome")}, {"Finder", "Google Chrome"}, false, {"Chrome"}, 0},
+        GuardCase{"ARunningNameIsMatchedExactly", {category("Chrome"), category("Safari")}, {"Chrome", "safari"},
+                  true, {}, 0},
+        GuardCase{"ChromeAndItsAdultHistoryListChromeOnce", {category("Chrome"), adultHistory(1, 0, 0)},
+                  {"Google Chrome"}, false, {"Chrome"}, 1},
+        // Every item of the selected Adult History category counts, ticked or not.
+        GuardCase{"AdultHistoryTiesSafariEvenUnticked", {category("Firefox"), adultHistory(1, 0, 1)}, {"Safari"},
+                  false, {"Safari"}, 0},
+        GuardCase{"InListOrder", {category("Safari"), category("Firefox"), adultHistory(1, 1, 1)},
+                  {"Firefox", "Safari", "Google Chrome"}, false, {"Safari", "Firefox", "Chrome"}, 2},
+        GuardCase{"NotRunningNothingListed", {category("Safari"), adultHistory(1, 1, 1)}, {"Mail"}, true, {}, 0}),
+    [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
+{
+    RecordingFrontEnd frontEnd;
+    CountingWorkspace workspace;
+    workspace.running = {"Safari"};
+    CapturingLog log;
+    EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({category("Mail"), category("System"), category("Flash")}, frontEnd,
+                                                workspace, kVolume, log));
+    EXPECT_EQ(workspace.asked, 0);
+}
+
+TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
+{
+    RecordingFrontEnd frontEnd;
+    frontEnd.answer = false;
+    CountingWorkspace workspace;
+    workspace.running = {"Safari"};
+    CapturingLog log;
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({category("Safari")}, frontEnd, workspace, kVolume, log));
+    EXPECT_EQ(frontEnd.calls.size(), 1u);
+    EXPECT_EQ(workspace.asked, 0);
+}
+
+TEST(BrowserGuard, TheIconIsTheBundleAtItsFixedPathBelowTheVolumeRoot)
+{
+    CapturingLog log;
+    const auto entries = BrowserGuard::runningBrowsersFor({category("Chrome"), category("Safari"), category("Firefox")},
+                                                          {"Google Chrome", "Safari", "Firefox"}, true, kVolume, log);
+    EXPECT_EQ(entries, (std::vector<RunningBrowserEntry>{{"Chrome", "/vol/Applications/Google Chrome.app"},
+                                                         {"Safari", "/vol/Applications/Safari.app"},
+                                                         {"Firefox", "/vol/Applications/Firefox.app"}}));
+}
+
+TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
+{
+    RecordingFrontEnd frontEnd;
+    CountingWorkspace workspace;
+    workspace.running = {"Safari"};
+    CapturingLog log;
+    const CategoryList selected = {category("Chrome"), adultHistory(0, 1, 0)};
+    // Only the Adult History category ties Safari: the first check lists it, the retry cleans.
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
+    EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Safari"});
+    EXPECT_TRUE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
+    EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{frontEnd.calls[0], "display"}));
+}
+
+TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
+{
+    RecordingFrontEnd frontEnd;
+    CountingWorkspace workspace;
+    workspace.running = {"Safari", "Firefox"};
+    CapturingLog log;
+    const CategoryList selected = {category("Safari"), category("Firefox")};
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
+    EXPECT_EQ(names(frontEnd.panel), (std::vector<std::string>{"Safari", "Firefox"}));
+
+    workspace.running = {"Firefox"};
+    EXPECT_FALSE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
+    EXPECT_EQ(frontEnd.calls.back(), "reload");
+    EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Firefox"});
+
+    workspace.running = {};
+    EXPECT_TRUE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
+    EXPECT_EQ(frontEnd.calls.size(), 3u) << "no confirmation on retry";
+}
+
+} // namespace
+} // namespace sweepora

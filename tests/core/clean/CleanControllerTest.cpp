@@ -1,0 +1,240 @@
+#include "core/clean/CleanController.h"
+#include "core/platform/PosixFileManager.h"
+#include "core/platform/RunLoopDispatch.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace sweepora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What happened, in order, from whichever thread.
+class Events {
+public:
+    void add(std::string e)
+    {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(e));
+    }
+    std::vector<std::string> all() const
+    {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> events_;
+};
+
+class RecordingSink final : public CleanSink {
+public:
+    explicit RecordingSink(Events& events) : events_(events) {}
+    void removePath(const std::string& path) override
+    {
+        events_.add("remove " + path);
+        onMainThread = onMainThread && mainThread == std::this_thread::get_id();
+    }
+    void removeHistory(const std::string& nameText, const std::string&) override { events_.add("history " + nameText); }
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool onMainThread = true;
+
+private:
+    Events& events_;
+};
+
+class FrontEnd final : public GuardFrontEnd {
+public:
+    explicit FrontEnd(Events& events) : events_(events) {}
+    bool answer = true;
+    bool confirm(const std::string&, const std::string&) override
+    {
+        events_.add("confirm");
+        return answer;
+    }
+    void displayPanel(const std::vector<RunningBrowserEntry>& e) override { events_.add("display " + e[0].NameBrowser); }
+    void reloadPanel(const std::vector<RunningBrowserEntry>& e) override { events_.add("reload " + e[0].NameBrowser); }
+    void disMissPanel() override { events_.add("dismiss"); }
+
+private:
+    Events& events_;
+};
+
+class Gate {
+public:
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        cv_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex_);
+        cv_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool open_ = true;
+    friend struct Flow;
+};
+
+// A driver whose one step lists a ticked "Safari" category with one file item, a window
+// front end and a controller over them.
+struct Flow {
+    test::TempVolume v;
+    PosixFileManager files;
+    RunLoopDispatch dispatch;
+    Events events;
+    Gate gate;
+    std::atomic<int> scans{0};
+    std::atomic<int> inStep{0};
+    std::atomic<int> mostInStep{0};
+    ScanDriver driver{v.volume(), files, dispatch,
+                      {{"Safari", [this](const ScanEnv&) {
+                            ++scans;
+                            mostInStep = std::max(mostInStep.load(), ++inStep);
+                            gate.wait();
+                            --inStep;
+                            auto item = std::make_shared<ScanItem>();
+                            item->NameText = "History";
+                            item->AllList = std::vector<std::string>{"/history-" + std::to_string(scans.load())};
+                            auto c = std::make_shared<ScanCategory>();
+                            c->Name = "Safari";
+                            c->isChecked = kChecked;
+                            c->List = ItemList{item};
+                            return c;
+                        }}}};
+    FakeWorkspace workspace;
+    CapturingLog log;
+    FrontEnd frontEnd{events};
+    RecordingSink sink{events};
+    CleanController controller{driver, dispatch, frontEnd, workspace, log, sink};
+
+    Flow()
+    {
+        controller.cleanDelay = 5ms;
+        controller.startSpinner = [this] { events.add("spinner on"); };
+        controller.stopSpinner = [this] { events.add("spinner off"); };
+        driver.startSpinner = [this] { events.add("scan " + std::to_string(scans.load() + 1)); };
+        driver.resetAndAddavailbleApplications();
+        finishScan();
+    }
+    void closeGate()
+    {
+        std::lock_guard lock(gate.mutex_);
+        gate.open_ = false;
+    }
+    bool scanDone() const { return driver.scanningDone() && !driver.isScanRunningForDetails(); }
+    void finishScan()
+    {
+        ASSERT_TRUE(dispatch.runUntil([this] { return scanDone(); }, 10s));
+    }
+};
+
+TEST(CleanController, DeclinedChangesNothing)
+{
+    Flow f;
+    f.frontEnd.answer = false;
+    f.controller.cleanAndReloadData();
+    f.dispatch.runPending();
+    EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm"}));
+    EXPECT_EQ(f.scans, 1);
+}
+
+TEST(CleanController, ConfirmedCleansAfterTheDelayThenRescans)
+{
+    Flow f;
+    f.controller.cleanAndReloadData();
+    // The action returns at once; the clean waits on the main queue.
+    EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm", "spinner on"}));
+    ASSERT_TRUE(f.dispatch.runUntil([&] { return f.scans == 2 && f.scanDone(); }, 10s));
+    EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm", "spinner on", "remove /history-1",
+                                                        "spinner off", "scan 2"}));
+    ASSERT_EQ(f.driver.availbleApp().size(), 1u);
+    EXPECT_EQ(*f.driver.availbleApp()[0]->items()[0]->AllList, std::vector<std::string>{"/history-2"});
+}
+
+TEST(CleanController, RunningBrowsersShowThePanelAndCleanNothing)
+{
+    Flow f;
+    f.workspace.running = {"Safari"};
+    f.controller.cleanAndReloadData();
+    f.dispatch.runPending();
+    EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm", "display Safari"}));
+
+    // Retry while Safari still runs: the panel is refreshed, nothing else.
+    f.controller.refreshBrowser();
+    EXPECT_EQ(f.events.all().back(), "reload Safari");
+
+    // Safari has quit: the retry cleans at once, rescans and dismisses the panel.
+    f.workspace.running = {};
+    f.controller.refreshBrowser();
+    f.finishScan();
+    EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm", "display Safari", "reload Safari",
+                                                        "remove /history-1", "scan 2", "dismiss"}));
+}
+
+TEST(CleanController, ARescanAskedForDuringAScanWaitsForIt)
+{
+    Flow f;
+    f.closeGate();
+    f.driver.refreshBrowserData();  // a scan holds in its step
+    // The scan thread reaches the step without a word to the main queue: watch the counter.
+    while (f.scans < 2)
+        std::this_thread::sleep_for(1ms);
+    f.controller.refreshBrowser();
+    EXPECT_TRUE(f.driver.isScanRunningForDetails());
+    f.gate.open();
+    ASSERT_TRUE(f.dispatch.runUntil([&] { return f.scans == 3 && f.scanDone(); }, 10s));
+    EXPECT_EQ(f.mostInStep, 1) << "two scans ran side by side";
+    EXPECT_EQ(f.events.all().back(), "scan 3");
+}
+
+TEST(CleanController, ACleanRunOnAWorkerRescansOnTheMainThread)
+{
+    Flow f;
+    std::atomic<bool> cleanedOffMain{false};
+    f.controller.runClean = [&](std::function<void()> clean, std::function<void()> done) {
+        f.dispatch.global([&, clean, done] {
+            clean();
+            cleanedOffMain = !f.dispatch.isMainThread();
+            done();
+        });
+    };
+    std::thread::id rescanThread;
+    f.driver.startSpinner = [&] { rescanThread = std::this_thread::get_id(); };
+    f.controller.cleanDelay = 0ms;
+    f.controller.cleanAndReloadData();
+    ASSERT_TRUE(f.dispatch.runUntil([&] { return f.scans == 2 && f.scanDone(); }, 10s));
+    EXPECT_TRUE(cleanedOffMain);
+    EXPECT_FALSE(f.sink.onMainThread);
+    EXPECT_EQ(rescanThread, std::this_thread::get_id());
+    const auto events = f.events.all();
+    EXPECT_EQ(std::find(events.begin(), events.end(), "remove /history-1") - events.begin(),
+              std::find(events.begin(), events.end(), "spinner off") - events.begin() - 1);
+}
+
+TEST(CleanController, ADelayedCleanOfAControllerThatHasGoneDoesNothing)
+{
+    Flow f;
+    {
+        CleanController gone(f.driver, f.dispatch, f.frontEnd, f.workspace, f.log, f.sink);
+        gone.cleanDelay = 1ms;
+        gone.cleanAndReloadData();
+    }
+    f.dispatch.runUntil([] { return false; }, 20ms);
+    EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm"}));
+}
+
+} // namespace
+} // namespace sweepora

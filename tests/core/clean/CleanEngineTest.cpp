@@ -1,0 +1,313 @@
+#include "core/clean/CleanEngine.h"
+#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/FileCleanSink.h"
+#include "core/platform/PosixFileManager.h"
+#include "core/platform/SystemLog.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace sweepora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry below a folder, links not followed: path -> kind and size (or link target).
+std::map<std::string, std::string> listing(const std::string& root)
+{
+    std::map<std::string, std::string> out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const auto& p = it->path();
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            out[p.string()] = "link " + fs::read_symlink(p).string();
+        else if (S_ISDIR(st.st_mode))
+            out[p.string()] = "dir";
+        else
+            out[p.string()] = "file " + std::to_string(st.st_size);
+    }
+    return out;
+}
+
+// The listing without the given paths and everything below them.
+std::map<std::string, std::string> without(std::map<std::string, std::string> list,
+                                           const std::vector<std::string>& gone)
+{
+    std::erase_if(list, [&](const auto& entry) {
+        for (const auto& g : gone)
+            if (entry.first == g || entry.first.starts_with(g + "/"))
+                return true;
+        return false;
+    });
+    return list;
+}
+
+ScanItemPtr fileItem(std::string name, std::vector<std::string> paths, int state = kChecked)
+{
+    auto item = std::make_shared<ScanItem>();
+    item->NameText = std::move(name);
+    item->isHeader = !paths.empty();
+    item->AllList = std::move(paths);
+    item->isChecked = state;
+    return item;
+}
+
+ScanItemPtr historyItem(std::string name, std::string path, int state = kChecked)
+{
+    auto item = std::make_shared<ScanItem>();
+    item->NameText = std::move(name);
+    item->Path = std::move(path);
+    item->isChecked = state;
+    return item;
+}
+
+ScanCategoryPtr categoryOf(std::string name, int state, ItemList items)
+{
+    auto c = std::make_shared<ScanCategory>();
+    c->Name = std::move(name);
+    c->isChecked = state;
+    c->List = std::move(items);
+    return c;
+}
+
+// The real file layer, except that one path cannot be removed (permissions do not bite as root).
+class OnePathFails final : public FileManager {
+public:
+    OnePathFails(FileManager& inner, std::string failing) : inner_(inner), failing_(std::move(failing)) {}
+    bool fileExistsAtPath(const std::string& p) override { return inner_.fileExistsAtPath(p); }
+    bool isDirectory(const std::string& p) override { return inner_.isDirectory(p); }
+    bool isWritableFileAtPath(const std::string& p) override { return inner_.isWritableFileAtPath(p); }
+    std::vector<std::string> contentsOfDirectory(const std::string& p) override { return inner_.contentsOfDirectory(p); }
+    std::optional<std::string> contentsAtPath(const std::string& p, std::uint64_t m) override
+    {
+        return inner_.contentsAtPath(p, m);
+    }
+    std::int64_t allocatedSize(const std::string& p) override { return inner_.allocatedSize(p); }
+    std::int64_t totalAllocatedSize(const std::string& p) override { return inner_.totalAllocatedSize(p); }
+    RemoveResult removeItem(const std::string& p) override
+    {
+        asked.push_back(p);
+        return p == failing_ ? RemoveResult::Failed : inner_.removeItem(p);
+    }
+    std::optional<std::string> trashDirectory(const Volume& v) override { return inner_.trashDirectory(v); }
+    void addGrant(const std::string& f) override { inner_.addGrant(f); }
+    void clearGrants() override { inner_.clearGrants(); }
+    bool isGranted(const std::string& p) const override { return inner_.isGranted(p); }
+
+    std::vector<std::string> asked;
+
+private:
+    FileManager& inner_;
+    std::string failing_;
+};
+
+class RecordingSink final : public CleanSink {
+public:
+    void removePath(const std::string& path) override { calls.push_back("path " + path); }
+    void removeHistory(const std::string& nameText, const std::string& db) override
+    {
+        calls.push_back("history " + nameText + " " + db);
+    }
+    std::vector<std::string> calls;
+};
+
+TEST(CleanEngine, SelectedCategoriesAndTickedItems)
+{
+    auto a = fileItem("a", {"/a"});
+    auto b = fileItem("b", {"/b"}, kUnchecked);
+    auto mixedHeader = fileItem("header", {}, kMixed);
+    auto c = fileItem("c", {"/c"});
+    auto promotion = std::make_shared<ScanCategory>();
+    promotion->Type = "Scan";
+    const CategoryList list = {categoryOf("Safari", kChecked, {a, b}), categoryOf("Chrome", kUnchecked, {c}),
+                               categoryOf("Browser Extensions", kMixed, {mixedHeader}), promotion};
+
+    const auto selected = selectedCategories(list);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0], list[0]);
+    EXPECT_EQ(selected[1], list[2]);
+    // An item goes when it is ticked, whatever its category shows; a mixed header does not.
+    EXPECT_EQ(tickedItems(list), (ItemList{a, c}));
+}
+
+TEST(CleanEngine, EachKindOfItemReachesTheSinkInOrder)
+{
+    const CategoryList list = {
+        categoryOf("Browser Extensions", kChecked,
+                   {fileItem("Safari Extensions", {}), fileItem("Ext", {"/x/ext1", "/x/ext2"}),
+                    fileItem("Unticked", {"/x/no"}, kUnchecked)}),
+        categoryOf("Adult History", kChecked,
+                   {historyItem("Safari Adult History", "/h/History.db"),
+                    historyItem("Google Chrome Adult History", "/h/Chrome", kUnchecked)}),
+        categoryOf("Odd", kChecked, {std::make_shared<ScanItem>()}),  // neither key: left alone
+    };
+    RecordingSink sink;
+    cleanSelected(list, sink);
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"path /x/ext1", "path /x/ext2",
+                                                    "history Safari Adult History /h/History.db"}));
+}
+
+TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)
+{
+    const CategoryList list = {categoryOf(
+        "Adult History", kChecked,
+        {historyItem("Firefox Adult History", "/p/places.sqlite"), historyItem("Opera Adult History", "/o")})};
+    DryRunCleanSink sink;
+    cleanSelected(list, sink);
+    ASSERT_EQ(sink.entries().size(), 1u);
+    EXPECT_EQ(sink.entries()[0], (DryRunCleanSink::Entry{DryRunCleanSink::Entry::Kind::History, "/p/places.sqlite",
+                                                          "Firefox Adult History"}));
+}
+
+// A home with the traps a cleaner meets, and a selection over it.
+struct TrapVolume {
+    test::TempVolume v;
+    CategoryList list;
+    std::vector<std::string> expectedGone;
+
+    TrapVolume()
+    {
+        const std::string outside = v.root() + "/outside";
+        v.write(outside + "/keep/data.bin", std::string(3000, 'k'));
+        v.write(outside + "/direct.txt", "outside the grant");
+        v.write("Library/Caches/com.app/cache.db", std::string(5000, 'c'));
+        v.write("Library/Caches/odd\nname", "newline in a removed name");
+        fs::create_directory_symlink(outside + "/keep", v.home("Library/Caches/linkOut"));
+        v.write("Documents/report.txt", "the user's own document");
+        v.write(".Trash/old.txt", "trashed");
+        fs::create_symlink(v.home("Documents/report.txt"), v.home(".Trash/linkDoc"));
+        v.write("Library/Logs/stuck.log", "cannot be removed");
+        v.write("Library/Logs/after.log", "removed after the failure");
+        v.write("Library/Safari/Bookmarks.plist", "bookmarks");
+        v.write("Library/Safari/keep\nme.plist", "newline in a kept name");
+        v.write("Library/Safari/History.db", "history");
+        v.write("Library/Safari/LastSession.plist", "session");
+        v.write("Library/Mail/Downloads/a.pdf", "mail download");
+
+        list = {
+            categoryOf("System", kChecked,
+                       {fileItem("System Cache Files", {v.home("Library/Caches")}),
+                        fileItem("Trash Files", {v.home(".Trash/linkDoc"), v.home(".Trash/old.txt")}),
+                        fileItem("Logs", {v.home("Library/Logs/stuck.log"), v.home("Library/Logs/after.log")}),
+                        fileItem("Outside", {outside + "/direct.txt"})}),
+            categoryOf("Safari", kMixed,
+                       {fileItem("Bookmarks", {v.home("Library/Safari/Bookmarks.plist")}, kUnchecked),
+                        fileItem("Odd", {v.home("Library/Safari/keep\nme.plist")}, kUnchecked),
+                        fileItem("Missing", {v.home("Library/Safari/never-there")}),
+                        fileItem("History", {v.home("Library/Safari/History.db")}),
+                        fileItem("Group", {v.home("Library/Safari/LastSession.plist")}, kMixed)}),
+            categoryOf("Mail", kUnchecked, {fileItem("Mail Download", {v.home("Library/Mail/Downloads")})}),
+        };
+        expectedGone = {v.home("Library/Caches"), v.home(".Trash/linkDoc"), v.home(".Trash/old.txt"),
+                        v.home("Library/Logs/after.log"), v.home("Library/Safari/History.db"),
+                        v.home("Library/Mail/Downloads")};
+    }
+};
+
+TEST(CleanEngine, RemovesExactlyTheTickedSetAndKeepsEveryOtherByte)
+{
+    TrapVolume t;
+    const auto before = listing(t.v.root());
+    PosixFileManager posix;
+    posix.addGrant(t.v.volume().homeUrl());
+    OnePathFails files(posix, t.v.home("Library/Logs/stuck.log"));
+    CapturingLog log;
+    HistoryRemoval history(nullptr, files, log);
+    FileCleanSink sink(files, history);
+
+    cleanSelected(t.list, sink);
+
+    EXPECT_EQ(listing(t.v.root()), without(before, t.expectedGone));
+    // The link in the Trash went as a link; the folder outside the home behind the cache link stays.
+    EXPECT_EQ(test::readAll(t.v.home("Documents/report.txt")), "the user's own document");
+    EXPECT_EQ(test::readAll(t.v.root() + "/outside/keep/data.bin"), std::string(3000, 'k'));
+    // The clean went on past the failure, and past the path outside the grant.
+    EXPECT_EQ(sink.pathsNotRemoved(),
+              (std::vector<std::string>{t.v.home("Library/Logs/stuck.log"), t.v.root() + "/outside/direct.txt"}));
+}
+
+TEST(CleanEngine, TheDryRunListsWhatTheCleanRemovesAndRemovesNothing)
+{
+    TrapVolume t;
+    const auto before = listing(t.v.root());
+    DryRunCleanSink dry;
+    cleanSelected(t.list, dry);
+    EXPECT_EQ(listing(t.v.root()), before);
+
+    PosixFileManager posix;
+    posix.addGrant(t.v.volume().homeUrl());
+    OnePathFails files(posix, "");
+    CapturingLog log;
+    HistoryRemoval history(nullptr, files, log);
+    FileCleanSink real(files, history);
+    cleanSelected(t.list, real);
+
+    std::vector<std::string> previewed;
+    for (const auto& e : dry.entries())
+        previewed.push_back(e.path);
+    EXPECT_EQ(previewed, files.asked);
+}
+
+TEST(CleanEngine, ACleanKilledHalfwayHasRemovedNothingUnticked)
+{
+    test::TempVolume v;
+    for (int i = 0; i < 2500; ++i)
+        v.write("Library/Caches/big/f" + std::to_string(i), "x");
+    v.write("Library/Caches/big-keep/a", "kept");
+    v.write("Library/Caches/bi", "kept, a prefix of the ticked name");
+    v.write("Library/Safari/Bookmarks.plist", "kept");
+    const std::string ticked = v.home("Library/Caches/big");
+    const auto keptBefore = without(listing(v.root()), {ticked});
+    const CategoryList list = {categoryOf(
+        "System", kChecked,
+        {fileItem("Big", {ticked}), fileItem("Bookmarks", {v.home("Library/Safari/Bookmarks.plist")}, kUnchecked)})};
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PosixFileManager files;
+        files.addGrant(v.volume().homeUrl());
+        CapturingLog log;
+        HistoryRemoval history(nullptr, files, log);
+        FileCleanSink sink(files, history);
+        (void)!write(ready[1], "g", 1);
+        cleanSelected(list, sink);
+        _exit(0);
+    }
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    // Killed as soon as the removal is seen under way (or once the child has ended).
+    auto entriesLeft = [&] {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator(ticked, ec), fs::directory_iterator());
+    };
+    bool reaped = false;
+    while (!reaped && entriesLeft() == 2500)
+        reaped = waitpid(child, nullptr, WNOHANG) == child;
+    if (!reaped) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    close(ready[0]);
+    close(ready[1]);
+
+    // Whether the kill came during the clean or after it, only the ticked folder was touched.
+    RecordProperty("killedWithFilesLeft", std::to_string(test::exists(ticked) ? listing(ticked).size() : 0));
+    EXPECT_EQ(without(listing(v.root()), {ticked}), keptBefore);
+}
+
+} // namespace
+} // namespace sweepora
