@@ -1,0 +1,168 @@
+#include "core/platform/LoginItems.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+namespace sweepora {
+
+namespace {
+
+std::string homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+bool makeDirectories(const std::string& path)
+{
+    for (std::size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/')
+            continue;
+        const std::string part = path.substr(0, i);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One argument of an Exec line: quoted when it holds a reserved character, then escaped
+// once more as a desktop-entry string value.
+std::optional<std::string> execArgument(const std::string& arg)
+{
+    static const std::string reserved = " \t\"'\\><~|&;$*?#()`";
+    bool quote = false;
+    std::string quoted;
+    for (char c : arg) {
+        if (c == '\n' || c == '\r' || c == '\0')
+            return std::nullopt;
+        if (reserved.find(c) != std::string::npos)
+            quote = true;
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        if (c == '%')
+            quoted += '%';
+        quoted += c;
+    }
+    if (!quote)
+        return quoted;
+    std::string value = "\"";
+    for (char c : quoted) {
+        if (c == '\\')
+            value += '\\';
+        value += c;
+    }
+    value += '"';
+    return value;
+}
+
+} // namespace
+
+XdgAutostartLoginItems::XdgAutostartLoginItems(std::string helperExecutable, std::string autostartDirectory)
+    : helper_(std::move(helperExecutable)), directory_(std::move(autostartDirectory))
+{
+}
+
+XdgAutostartLoginItems::XdgAutostartLoginItems()
+    : XdgAutostartLoginItems(defaultHelperExecutable(), defaultAutostartDirectory())
+{
+}
+
+std::string XdgAutostartLoginItems::defaultAutostartDirectory()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base = (config && config[0] == '/') ? std::string(config) : homeDirectory() + "/.config";
+    return base + "/autostart";
+}
+
+std::string XdgAutostartLoginItems::defaultHelperExecutable()
+{
+    std::vector<char> buffer(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n > 0) {
+        std::string self(buffer.data(), static_cast<std::size_t>(n));
+        const auto slash = self.rfind('/');
+        if (slash != std::string::npos) {
+            std::string beside = self.substr(0, slash + 1) + "SweeporaHelper";
+            if (::access(beside.c_str(), X_OK) == 0)
+                return beside;
+        }
+    }
+    return "SweeporaHelper";
+}
+
+std::string XdgAutostartLoginItems::desktopEntry(const std::string& helperExecutable)
+{
+    const auto exec = execArgument(helperExecutable);
+    if (!exec || helperExecutable.empty())
+        return {};
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=SweeporaHelper\n"
+           "Comment=Starts Sweepora at login\n"
+           "Exec=" + *exec + "\n"
+           "NoDisplay=true\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::string XdgAutostartLoginItems::entryPath(const std::string& identifier) const
+{
+    return directory_ + "/" + identifier + ".desktop";
+}
+
+bool XdgAutostartLoginItems::setLoginItemEnabled(const std::string& identifier, bool enabled)
+{
+    if (identifier.empty() || identifier.find('/') != std::string::npos || identifier.front() == '.')
+        return false;
+    const std::string path = entryPath(identifier);
+    if (!enabled) {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+            return true;
+        return false;
+    }
+    const std::string text = desktopEntry(helper_);
+    if (text.empty() || !makeDirectories(directory_))
+        return false;
+    // Written beside and renamed over, so the desktop never reads half an entry.
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, text);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace sweepora

@@ -1,0 +1,84 @@
+#include "core/settings/AccessGrant.h"
+
+#include "core/settings/SettingsModel.h"
+
+namespace sweepora {
+
+namespace {
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string AccessGrant::diskPath() const
+{
+    return withoutTrailingSlashes(volume_.systemPath("/"));
+}
+
+bool AccessGrant::makeBookMarkURLAccessible(const std::string& key)
+{
+    const auto data = defaults_.dataForKey(key);
+    if (!data)
+        return false;
+    const auto folder = Bookmarks::resolveBookmarkData(*data);
+    if (!folder)
+        return false;
+    return bookmarks_.startAccessingSecurityScopedResource(*folder);
+}
+
+bool AccessGrant::isUserDirAccessible()
+{
+    return makeBookMarkURLAccessible(SettingsKeys::SaveDirectory);
+}
+
+bool AccessGrant::isHDAccessible()
+{
+    return makeBookMarkURLAccessible(SettingsKeys::SaveDirectoryForHD);
+}
+
+bool AccessGrant::isAllowedHomeGrantFolder(const std::string& path) const
+{
+    const std::string p = withoutTrailingSlashes(path);
+    return p == homeFolderPath() || p == withoutTrailingSlashes(volume_.systemPath("/Users")) || p == diskPath();
+}
+
+bool AccessGrant::isAllowedDiskGrantFolder(const std::string& path) const
+{
+    return withoutTrailingSlashes(path) == diskPath();
+}
+
+std::optional<std::string> AccessGrant::grantHomeFolder(const std::string& picked)
+{
+    return grant(picked, false);
+}
+
+std::optional<std::string> AccessGrant::grantWholeDisk(const std::string& picked)
+{
+    return grant(picked, true);
+}
+
+std::optional<std::string> AccessGrant::grant(const std::string& picked, bool wholeDisk)
+{
+    const std::string folder = withoutTrailingSlashes(picked);
+    if (!(wholeDisk ? isAllowedDiskGrantFolder(folder) : isAllowedHomeGrantFolder(folder)))
+        return "the folder cannot be confirmed: " + folder;
+    std::string error;
+    const auto data = Bookmarks::bookmarkData(folder, error);
+    if (!data)
+        return error;
+    if (wholeDisk)
+        defaults_.setData(SettingsKeys::SaveDirectoryForHD, *data);
+    defaults_.setData(SettingsKeys::SaveDirectory, *data);
+    defaults_.synchronize();
+    // The pick itself gives access for the rest of this run.
+    if (!bookmarks_.startAccessingSecurityScopedResource(folder))
+        return "access could not be started: " + folder;
+    return std::nullopt;
+}
+
+} // namespace sweepora

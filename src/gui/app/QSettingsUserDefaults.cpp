@@ -1,0 +1,59 @@
+#include "gui/app/QSettingsUserDefaults.h"
+
+namespace sweepora::gui {
+
+namespace {
+
+QString keyOf(const std::string& key)
+{
+    return QString::fromStdString(key);
+}
+
+} // namespace
+
+QSettingsUserDefaults::QSettingsUserDefaults()
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, "co.quillmere", "Sweepora")
+{
+}
+
+std::optional<bool> QSettingsUserDefaults::boolForKey(const std::string& key)
+{
+    const QVariant value = settings_.value(keyOf(key));
+    if (!value.isValid())
+        return std::nullopt;
+    // Booleans are stored as numbers on the platform; accept either form.
+    if (value.canConvert<bool>())
+        return value.toBool();
+    return std::nullopt;
+}
+
+void QSettingsUserDefaults::setBool(const std::string& key, bool value)
+{
+    settings_.setValue(keyOf(key), value);
+}
+
+std::optional<std::string> QSettingsUserDefaults::dataForKey(const std::string& key)
+{
+    const QVariant value = settings_.value(keyOf(key));
+    if (!value.isValid())
+        return std::nullopt;
+    const QByteArray bytes = value.toByteArray();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void QSettingsUserDefaults::setData(const std::string& key, const std::string& value)
+{
+    settings_.setValue(keyOf(key), QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+}
+
+void QSettingsUserDefaults::removeObjectForKey(const std::string& key)
+{
+    settings_.remove(keyOf(key));
+}
+
+void QSettingsUserDefaults::synchronize()
+{
+    settings_.sync();
+}
+
+} // namespace sweepora::gui

@@ -1,0 +1,55 @@
+#include "gui/app/SettingsBox.h"
+
+#include "gui/app/SettingsController.h"
+
+#include <QCheckBox>
+#include <QBoxLayout>
+
+namespace sweepora::gui {
+
+SettingsBox::SettingsBox(SettingsController& controller, Qt::Orientation orientation, QWidget* parent)
+    : QGroupBox(orientation == Qt::Vertical ? tr("Settings") : QString(), parent), controller_(controller)
+{
+    setObjectName("settingsBox");
+    checkRealTimeScan_ = new QCheckBox(tr("Real-time adult history scan (hourly)"), this);
+    checkRealTimeScan_->setObjectName("checkRealTimeScan");
+    checkRunOnStart_ = new QCheckBox(tr("Run at start"), this);
+    checkRunOnStart_->setObjectName("checkRunOnStart");
+    checkHideDock_ = new QCheckBox(tr("Hide Dock icon"), this);
+    checkHideDock_->setObjectName("checkHideDock");
+    checkHideDock_->setToolTip(tr("Keep Sweepora out of the task bar; the tray item stays"));
+
+    QBoxLayout* layout = nullptr;
+    if (orientation == Qt::Vertical) {
+        layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 8, 12, 10);
+        layout->setSpacing(6);
+    } else {
+        setFlat(true);
+        setStyleSheet(QStringLiteral("QGroupBox { border: none; margin: 0; padding: 0; }"));
+        layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(16);
+    }
+    layout->addWidget(checkRealTimeScan_);
+    layout->addWidget(checkRunOnStart_);
+    layout->addWidget(checkHideDock_);
+
+    // clicked, not toggled: only the user's own clicks reach the controller.
+    connect(checkRealTimeScan_, &QCheckBox::clicked, &controller_,
+            qOverload<bool>(&SettingsController::realTimeScanChange));
+    connect(checkRunOnStart_, &QCheckBox::clicked, &controller_, &SettingsController::runAtStartupChange);
+    connect(checkHideDock_, &QCheckBox::clicked, &controller_, &SettingsController::hideDockChange);
+    connect(&controller_, &SettingsController::statusChanged, this, &SettingsBox::reloadSettingsUI);
+    reloadSettingsUI();
+}
+
+void SettingsBox::reloadSettingsUI()
+{
+    const SettingsModel& model = controller_.model();
+    checkRunOnStart_->setChecked(model.runOnStart());
+    checkHideDock_->setChecked(model.hideDockBoxChecked());
+    checkRealTimeScan_->setChecked(model.isRealTimeProtectionON());
+}
+
+} // namespace sweepora::gui
