@@ -116,7 +116,7 @@ void writeChrome(const Volume& v)
 )");
     for (const char* profile : {"Default", "Profile 1"}) {
         const std::string f = joinPath(data, profile);
-        for (const char* file : {"Cookies", "Cookies-journal", "Visited Links", "History-journal",
+        for (const char* file : {"Cookies", "Cookies-journal", "Visited Links",
                                  "History Provider Cache", "Login Data", "Login Data-journal", "Last Session",
                                  "Last Tabs", "Favicons", "Favicons-journal", "Top Sites", "Top Sites-journal",
                                  "Web Data", "Web Data-journal", "Current Session", "Current Tabs"})

@@ -93,7 +93,10 @@ std::string printableText(std::string_view text)
     out.reserve(text.size());
     while (!text.empty()) {
         const auto c = static_cast<unsigned char>(text[0]);
-        if (c == '\n') {
+        if (c == '\\') {
+            out += "\\\\";  // so that an escape in the output can only come from us
+            text.remove_prefix(1);
+        } else if (c == '\n') {
             out += "\\n";
             text.remove_prefix(1);
         } else if (c == '\t') {

@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
     }
     if (!user.empty())
         volume.user = user;
+    // Grants and stored paths are absolute: a relative root is taken from the working folder.
+    std::error_code ec;
+    if (auto absolute = std::filesystem::absolute(volume.root, ec); !ec)
+        volume.root = absolute.lexically_normal().string();
 
     if (*scan)
         return runScan(volume, json);

@@ -93,6 +93,7 @@ TEST(ScanOutput, PrintableTextEscapesWhatATerminalWouldMangle)
 {
     EXPECT_EQ(cli::printableText("plain name"), "plain name");
     EXPECT_EQ(cli::printableText("a\nb\tc"), "a\\nb\\tc");
+    EXPECT_EQ(cli::printableText("a\\nb"), "a\\\\nb") << "a backslash in a name never reads as an escape";
     EXPECT_EQ(cli::printableText(std::string("x\x01y", 3)), "x\\x01y");
     EXPECT_EQ(cli::printableText("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(cli::printableText("bad\xFF"), "bad\xEF\xBF\xBD");

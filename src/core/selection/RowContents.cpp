@@ -1,0 +1,63 @@
+#include "core/selection/RowContents.h"
+
+namespace sweepora {
+
+CategoryRowContents categoryRowContents(const ScanCategory* category)
+{
+    CategoryRowContents row;
+    if (category && category->isPromotionRow()) {
+        row.isPromotionRow = true;
+        row.image = ImageRef::resource(kPromotionImage);
+        row.nameText = kPromotionName;
+        row.detailsText = kPromotionDetails;
+        row.checkBoxVisible = false;
+        row.sizeVisible = false;
+        row.detailsButtonVisible = false;
+        row.scanButtonVisible = true;
+        return row;
+    }
+    if (!category)
+        return row;
+
+    row.nameText = category->name();
+    const std::string& name = category->name();
+    if (name == "Chrome") {
+        row.detailsText = kChromeDetails;
+        row.sizeText = category->Size.value_or("");
+    } else if (name == "Browser Extensions") {
+        row.detailsText = kBrowserExtensionsDetails;
+        row.sizeText = category->Size.value_or("");
+    } else if (name == "Adult History") {
+        row.detailsText = kAdultHistoryDetails;
+        row.infoButtonVisible = true;
+    } else {
+        for (const auto& item : category->items()) {
+            if (!row.detailsText.empty())
+                row.detailsText += ", ";
+            row.detailsText += item->NameText;
+        }
+        row.sizeText = category->Size.value_or("");
+    }
+    row.toolTip = row.detailsText;
+    row.image = category->Img;
+    row.checkState = category->isChecked.value_or(kUnchecked);
+    row.enabled = category->isEnabled.value_or(false);
+    return row;
+}
+
+DetailsRowContents detailsRowContents(const ScanItem* item)
+{
+    DetailsRowContents row;
+    if (!item)
+        return row;
+    row.backBoxVisible = item->isHeaderRow();
+    row.bold = item->isHeaderRow();
+    row.nameText = item->NameText;
+    row.sizeVisible = item->sizeText.has_value();
+    row.sizeText = item->sizeText.value_or("");
+    row.checkState = item->isChecked;
+    row.checkEnabled = item->isEnabled;
+    return row;
+}
+
+} // namespace sweepora

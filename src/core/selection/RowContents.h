@@ -1,0 +1,55 @@
+#pragma once
+// What a row of the category table and a row of the details table show, decided from the
+// records alone so that the cells only apply it. Every control's visibility is part of the
+// value: cells are reused, and a reused cell must not keep what it showed before.
+
+#include "core/scan/ScanRecords.h"
+
+#include <optional>
+#include <string>
+
+namespace sweepora {
+
+// The image resource every category row's details button shows.
+inline constexpr const char* kDetailsButtonImage = "DetatilsButton";
+inline constexpr const char* kPromotionImage = "PestbaneApp";
+inline constexpr const char* kPromotionName = "Pestbane";
+inline constexpr const char* kPromotionDetails = "Detects and Removes Adware";
+inline constexpr const char* kChromeDetails =
+    "Cookies, Visited Links, History, Login Data, LastSession, User preferences, Favicons, Top Sites, Local Storage";
+inline constexpr const char* kBrowserExtensionsDetails = "Browser extensions, Preferences";
+inline constexpr const char* kAdultHistoryDetails = "All Adult Browser history";
+
+struct CategoryRowContents {
+    bool isPromotionRow = false;
+    std::optional<ImageRef> image;  // none: the image view stays empty
+    std::string nameText;
+    std::string detailsText;
+    std::string toolTip;            // of the whole cell
+    std::string sizeText;
+    bool checkBoxVisible = true;
+    bool sizeVisible = true;
+    bool detailsButtonVisible = true;
+    bool scanButtonVisible = false;
+    bool infoButtonVisible = false;
+    std::string detailsButtonImage = kDetailsButtonImage;
+    int checkState = kUnchecked;    // 1 on, 0 off, -1 mixed
+    bool enabled = false;           // the check box and the details button
+};
+
+struct DetailsRowContents {
+    bool backBoxVisible = true;     // the band behind a header row
+    bool bold = true;               // header rows are bold
+    std::string nameText;           // also the tool tip of the name and of the check box
+    bool sizeVisible = false;
+    std::string sizeText;
+    int checkState = kUnchecked;
+    bool checkEnabled = false;
+};
+
+// A category row; null (a row past the end of the list) gives an empty, disabled row.
+[[nodiscard]] CategoryRowContents categoryRowContents(const ScanCategory* category);
+// A details row; null (a row past the end of the list) gives an empty header-style row.
+[[nodiscard]] DetailsRowContents detailsRowContents(const ScanItem* item);
+
+} // namespace sweepora

@@ -1,0 +1,277 @@
+#include "gui/app/AppDelegate.h"
+
+#include "core/adult/SweepTick.h"
+#include "core/adult/WordList.h"
+#include "core/platform/Bookmarks.h"
+#include "core/platform/LoginItems.h"
+#include "core/settings/AccessGrant.h"
+
+#include "gui/app/AccessController.h"
+#include "gui/app/CrashHandler.h"
+#include "gui/app/NotAccessVC.h"
+#include "gui/app/QSettingsUserDefaults.h"
+#include "gui/app/SettingsBox.h"
+#include "gui/app/SettingsController.h"
+#include "gui/app/StatusMenu.h"
+#include "gui/ui/CustomWindow.h"
+
+#include "gui/ui/BrowserView.h"
+#include "gui/ui/BrowserWindow.h"
+#include "gui/ui/ToolsViewController.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace sweepora::gui {
+
+namespace {
+const char* const kHelpPageAddress = SWEEPORA_HELP_PAGE_ADDRESS;
+}
+
+// The shell's parts, created only for the desktop application itself.
+struct AppDelegate::Shell {
+    Shell(AppDelegate& app)
+        : bookmarks(app.fileManager_),
+          grant(app.volume_, defaults, bookmarks),
+          hdAccess(grant, *app.log_),
+          sweep(app.volume_, app.fileManager_, *app.workspace_, app.dispatch_, *app.log_)
+    {
+    }
+    QSettingsUserDefaults defaults;
+    Bookmarks bookmarks;
+    AccessGrant grant;
+    AccessController hdAccess;
+    XdgAutostartLoginItems loginItems;
+    StatusMenu statusMenu;
+    SweepTick sweep;
+    std::unique_ptr<SettingsController> settings;
+    QPointer<NotAccessVC> notAccessWindow;
+};
+
+AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      volume_(options_.root, options_.user.value_or(Volume::currentLoginName())),
+      syslog_(options_.log ? nullptr : std::make_unique<SyslogLog>()),
+      log_(options_.log ? options_.log : syslog_.get()),
+      workspace_(options_.workspace ? options_.workspace : &qtWorkspace_),
+      cleanSink_(fileManager_, *log_)
+{
+    // Closing or hiding the last window never ends the program; only an explicit quit does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Until the access grant is in place the home folder counts as granted.
+    isUserDirAccessible = [this] {
+        fileManager_.addGrant(volume_.homeUrl());
+        return true;
+    };
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (shell_ && shell_->notAccessWindow)
+        delete shell_->notAccessWindow.data();
+    if (dismissObserver_)
+        NotificationCenter::defaultCenter().removeObserver(dismissObserver_);
+    delete browserWindow_.data();
+    delete window_.data();
+}
+
+void AppDelegate::installShell()
+{
+    shell_ = std::make_unique<Shell>(*this);
+    Shell& shell = *shell_;
+    shell.settings = std::make_unique<SettingsController>(
+        shell.defaults, shell.loginItems, shell.statusMenu,
+        SettingsController::Hooks{.addAdultContents = [this] { shell_->sweep.addAdultContents(); },
+                                  .mainWindow = [this] { return window(); },
+                                  .quit = {},
+                                  .alert = {}});
+    startCrashReporting = [] { CrashHandler::start(); };
+    setupMenu = [this] { shell_->statusMenu.setupMenu(); };
+    // The grant is a real restriction: without it the file layer removes nothing.
+    isUserDirAccessible = [this] { return shell_->grant.isUserDirAccessible(); };
+    makeUIForSelection = [this] {
+        auto* access = new NotAccessVC(shell_->grant, *log_);
+        access->setAttribute(Qt::WA_DeleteOnClose, false);
+        access->setDelegate([this] { openMainWindow(); });
+        shell_->notAccessWindow = access;
+        access->show();
+        access->raise();
+        access->activateWindow();
+    };
+    closeAccessWindow = [this] {
+        if (shell_->notAccessWindow) {
+            shell_->notAccessWindow->hide();
+            shell_->notAccessWindow->deleteLater();
+        }
+    };
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    // 1-2. The crash handler comes first, so that a fault at any later step is reported.
+    if (startCrashReporting)
+        startCrashReporting();
+    // 3. The status menu; its menu-bar item is created when the settings are applied.
+    if (setupMenu)
+        setupMenu();
+    // 4. The main window when the home folder is accessible, else the access window.
+    if (!isUserDirAccessible || isUserDirAccessible())
+        makeUIForApp();
+    else if (makeUIForSelection)
+        makeUIForSelection();
+    // 6. The running-browsers panel's close button.
+    dismissObserver_ = NotificationCenter::defaultCenter().addObserver("DismissPanel", [this] { disMissPanel(); });
+    // 7. Nothing in this front end prints, so there is no print item to disable.
+}
+
+void AppDelegate::makeUIForApp()
+{
+    if (closeAccessWindow)
+        closeAccessWindow();
+
+    // A fresh window each time; the previous one, its scan and its panel go with it.
+    if (browserWindow_ && browserWindow_->parentWidget() == window_.data()) {
+        delete browserWindow_.data();
+        browserView_ = nullptr;
+    }
+    delete window_.data();
+    tools_ = nullptr;
+
+    ToolsEnvironment environment{
+        .volume = volume_,
+        .fileManager = fileManager_,
+        .dispatch = dispatch_,
+        .workspace = *workspace_,
+        .log = *log_,
+        .guardFrontEnd = *this,
+        .cleanSink = cleanSink_,
+        .steps = defaultScanSteps(),
+        .loadAdultWords = [this] { loadAdultWords(); },
+        .getHelp = [this] { getHelp(); },
+        .cleanOnWorker = options_.cleanOnWorker,
+        .makeAppChanges = shell_ ? std::function<void()>([this] { shell_->settings->makeAppChanges(); })
+                                 : std::function<void()>(),
+    };
+
+    // The borderless main window with its own window buttons, its content on a rounded panel.
+    tools_ = new ToolsViewController(std::move(environment));
+    tools_->cleanController().cleanDelay = options_.cleanDelay;
+    auto* window = new CustomWindow(tools_);
+    window->setObjectName(QStringLiteral("mainWindow"));
+    window->setWindowTitle(QStringLiteral("Sweepora"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setFixedSize(tools_->minimumSize());
+    if (shell_) {
+        auto* box = new SettingsBox(*shell_->settings, Qt::Horizontal);
+        tools_->settingsBox->layout()->addWidget(box);
+    }
+
+    // Application-menu actions: help, minimise, quit.
+    auto* help = new QShortcut(QKeySequence::HelpContents, window);
+    connect(help, &QShortcut::activated, this, &AppDelegate::getHelp);
+    auto* minimize = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), window);
+    connect(minimize, &QShortcut::activated, this, &AppDelegate::minimizeTo);
+    auto* quit = new QShortcut(QKeySequence::Quit, window);
+    connect(quit, &QShortcut::activated, qApp, &QApplication::quit);
+
+    window_ = window;
+    tools_->viewDidLoad();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::minimizeTo()
+{
+    if (!window_)
+        return;
+    if (window_->isMinimized())
+        window_->showNormal();
+    else
+        window_->showMinimized();
+}
+
+void AppDelegate::getHelp()
+{
+    (void)workspace_->openURL(kHelpPageAddress);
+}
+
+std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informative, const std::string& message)
+{
+    auto alert = std::make_unique<QMessageBox>();
+    alert->setObjectName(QStringLiteral("confirmAlert"));
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(QString::fromStdString(message));
+    alert->setText(QString::fromStdString(message));
+    alert->setInformativeText(QString::fromStdString(informative));
+    QPushButton* yes = alert->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    QPushButton* no = alert->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    yes->setObjectName(QStringLiteral("yesButton"));
+    no->setObjectName(QStringLiteral("noButton"));
+    alert->setDefaultButton(yes);  // Return
+    alert->setEscapeButton(no);    // Escape
+    alert->setWindowModality(Qt::ApplicationModal);
+    // Room for the question on one or two lines rather than a narrow column.
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; font-size: 14px; min-width: 320px; }"
+                                        "QLabel#qt_msgbox_informativelabel { font-size: 13px; min-width: 320px; }"
+                                        "QPushButton { min-width: 80px; padding: 4px 12px; }"));
+    return alert;
+}
+
+int AppDelegate::createAlertForInformativeText(const std::string& informative, const std::string& message,
+                                               QWidget* window)
+{
+    auto alert = makeAlert(informative, message);
+    // Not attached to the window; only placed over it, where the user is looking.
+    if (window && window->isVisible()) {
+        alert->adjustSize();
+        alert->move(window->frameGeometry().center() - alert->rect().center());
+    }
+    alert->exec();
+    return alert->clickedButton() && alert->clickedButton()->objectName() == QStringLiteral("yesButton")
+               ? kAlertFirstButtonReturn
+               : kAlertSecondButtonReturn;
+}
+
+bool AppDelegate::confirm(const std::string& informativeText, const std::string& messageText)
+{
+    if (options_.confirm)
+        return options_.confirm(informativeText, messageText);
+    return createAlertForInformativeText(informativeText, messageText, window_) == kAlertFirstButtonReturn;
+}
+
+void AppDelegate::displayPanel(const std::vector<RunningBrowserEntry>& entries)
+{
+    if (!browserWindow_) {
+        browserWindow_ = new BrowserWindow(window_);
+        browserView_ = nullptr;
+    }
+    if (!browserView_)
+        browserView_ = browserWindow_->contentView();
+    browserView_->setBrowserList(entries);
+    browserWindow_->beginSheet();
+}
+
+void AppDelegate::reloadPanel(const std::vector<RunningBrowserEntry>& entries)
+{
+    if (browserView_)
+        browserView_->setBrowserList(entries);
+}
+
+void AppDelegate::disMissPanel()
+{
+    if (browserWindow_)
+        browserWindow_->endSheet();
+}
+
+void AppDelegate::loadAdultWords()
+{
+    cleanSink_.setAdultWords(sweepora::loadAdultWords());
+}
+
+} // namespace sweepora::gui

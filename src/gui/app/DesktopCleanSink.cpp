@@ -1,0 +1,17 @@
+#include "gui/app/DesktopCleanSink.h"
+
+namespace sweepora::gui {
+
+DesktopCleanSink::DesktopCleanSink(FileManager& fileManager, SystemLog& log) : fileManager_(fileManager), log_(log)
+{
+    setAdultWords(nullptr);
+}
+
+void DesktopCleanSink::setAdultWords(std::shared_ptr<const WordList> words)
+{
+    auto removal = std::make_unique<HistoryRemoval>(std::move(words), fileManager_, log_);
+    sink_ = std::make_unique<FileCleanSink>(fileManager_, *removal);
+    removal_ = std::move(removal);
+}
+
+} // namespace sweepora::gui

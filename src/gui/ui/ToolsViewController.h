@@ -1,0 +1,128 @@
+#pragma once
+// The main view: the category table, the details panel, the remove button and the spinner.
+// It owns the scan driver and the clean controller and shows what they and the selection
+// rules decide; every click is forwarded to them.
+
+#include "core/clean/CleanController.h"
+#include "core/clean/CleanEngine.h"
+#include "core/platform/NotificationCenter.h"
+#include "core/scan/ScanDriver.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace sweepora::gui {
+
+class AdultHistoryInfoView;
+class CellTable;
+class PopoverWidget;
+class ProgressSpinner;
+class SelectionView;
+class ToolsCell;
+class ToolsSelectionCell;
+
+// What the main view works with; the application delegate provides it.
+struct ToolsEnvironment {
+    Volume volume;
+    FileManager& fileManager;
+    Dispatch& dispatch;
+    Workspace& workspace;
+    SystemLog& log;
+    GuardFrontEnd& guardFrontEnd;
+    CleanSink& cleanSink;
+    std::vector<ScanStep> steps = defaultScanSteps();
+    // Loads the adult word list (view set-up); may be empty.
+    std::function<void()> loadAdultWords;
+    std::function<void()> getHelp;
+    // Runs the clean on a worker while the window takes no input, so the spinner keeps turning.
+    bool cleanOnWorker = true;
+    // Applies the stored settings (queued by the settings' owner); may be empty.
+    std::function<void()> makeAppChanges;
+};
+
+class ToolsViewController final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ToolsViewController(ToolsEnvironment environment, QWidget* parent = nullptr);
+    ~ToolsViewController() override;
+
+    // The view's set-up: hides the settings box, prepares the pop-up and the details panel,
+    // loads the word list, observes "RefreshBrowser" and starts the first scan.
+    void viewDidLoad();
+
+    // Table data source, by tag: 1 the category table, 2 the details table.
+    [[nodiscard]] int numberOfRowsInTableView(const CellTable* table) const;
+
+    // Actions.
+    void checkBoxAction(int row);
+    void showDetailsFor(int row);
+    void selectionCheckBoxAction(int row);
+    void doneActionFromselectionView();
+    void adultHistoryInfoClick(QWidget* button);
+    void RedirectToAdwarePath();
+    void cleanAndReloadData();
+    void refreshBrowser();
+    void refreshBrowserData();
+
+    // Called by the scan after every appended category and at scan start.
+    void setHeightDetails();
+    void reloadTableAndUI();
+    // The settings have been applied: the settings box shows, the refresh button goes.
+    void reloadSettingsUI();
+
+    [[nodiscard]] ScanDriver& driver() { return driver_; }
+    [[nodiscard]] CleanController& cleanController() { return cleanController_; }
+    [[nodiscard]] CategoryList& availbleApp() { return driver_.availbleApp(); }
+    [[nodiscard]] ScanCategoryPtr toolsSelectedDic() const { return toolsSelectedDic_; }
+    // The height constraint of the category table area ("height").
+    [[nodiscard]] int tableAreaHeight() const { return height_; }
+    [[nodiscard]] int heightSelectionTable() const { return heightSelectionTable_; }
+    [[nodiscard]] bool isCleaning() const { return cleaning_ || cleanPending_; }
+    [[nodiscard]] ToolsCell* categoryCell(int row) const;
+    [[nodiscard]] ToolsSelectionCell* detailsCell(int row) const;
+
+    CellTable* toolsTable;
+    SelectionView* selectionView;
+    QPushButton* removeButton;
+    ProgressSpinner* scannignIndicator;
+    QLabel* statusText;
+    QFrame* settingsBox;
+    QPushButton* btnRefresh;
+    QToolButton* helpButton;
+    AdultHistoryInfoView* adultInfoView = nullptr;
+    PopoverWidget* popOverControllerAdult = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fillCategoryCell(ToolsCell* cell, int row);
+    void fillDetailsCell(ToolsSelectionCell* cell, int row);
+    void runCleanOnWorker(std::function<void()> clean, std::function<void()> done);
+    void setTakesInput(bool takesInput);
+    void updateStatus();
+
+    ToolsEnvironment env_;
+    ScanDriver driver_;
+    CleanController cleanController_;
+    ScanCategoryPtr toolsSelectedDic_;
+    QWidget* tableArea_;
+    QLabel* emptyText_;
+    int height_ = 91;
+    int heightSelectionTable_ = 2;
+    bool cleaning_ = false;       // the clean runs on a worker; the window takes no input
+    bool cleanPending_ = false;   // confirmed, waiting for the clean's delay or running it
+    NotificationCenter::Token refreshObserver_ = 0;
+    NotificationCenter::Token settingsObserver_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace sweepora::gui

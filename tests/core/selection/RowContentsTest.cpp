@@ -1,0 +1,149 @@
+#include "core/selection/RowContents.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace sweepora {
+namespace {
+
+ScanItemPtr item(std::string name, std::optional<std::string> size = "3 KB", std::optional<bool> isHeader = true)
+{
+    auto it = std::make_shared<ScanItem>();
+    it->NameText = std::move(name);
+    it->sizeText = std::move(size);
+    it->isHeader = isHeader;
+    return it;
+}
+
+ScanCategory category(std::string name, ItemList items)
+{
+    ScanCategory c;
+    c.Name = std::move(name);
+    c.List = std::move(items);
+    c.Size = "12 KB";
+    c.Img = ImageRef::bundleIcon("/v/Applications/Safari.app");
+    c.isChecked = kChecked;
+    c.isEnabled = true;
+    return c;
+}
+
+TEST(RowContentsTest, PromotionRowShowsOnlyItsButton)
+{
+    ScanCategory promotion;
+    promotion.Type = "Scan";
+    const auto row = categoryRowContents(&promotion);
+    EXPECT_TRUE(row.isPromotionRow);
+    EXPECT_FALSE(row.checkBoxVisible);
+    EXPECT_FALSE(row.sizeVisible);
+    EXPECT_FALSE(row.detailsButtonVisible);
+    EXPECT_FALSE(row.infoButtonVisible);
+    EXPECT_TRUE(row.scanButtonVisible);
+    EXPECT_EQ(row.nameText, "Pestbane");
+    EXPECT_EQ(row.detailsText, "Detects and Removes Adware");
+    ASSERT_TRUE(row.image);
+    EXPECT_EQ(row.image->kind, ImageRef::Kind::Resource);
+    EXPECT_EQ(row.image->name, "PestbaneApp");
+}
+
+TEST(RowContentsTest, DescriptionSizeAndInfoButtonByCategoryName)
+{
+    struct Case {
+        const char* name;
+        const char* details;
+        const char* size;
+        bool info;
+    };
+    const Case cases[] = {
+        {"Chrome",
+         "Cookies, Visited Links, History, Login Data, LastSession, User preferences, Favicons, Top Sites, "
+         "Local Storage",
+         "12 KB", false},
+        {"Browser Extensions", "Browser extensions, Preferences", "12 KB", false},
+        {"Adult History", "All Adult Browser history", "", true},
+        {"Safari", "History, Cookies", "12 KB", false},
+    };
+    for (const auto& c : cases) {
+        const auto cat = category(c.name, {item("History"), item("Cookies")});
+        const auto row = categoryRowContents(&cat);
+        EXPECT_EQ(row.nameText, c.name);
+        EXPECT_EQ(row.detailsText, c.details) << c.name;
+        EXPECT_EQ(row.toolTip, c.details) << c.name;
+        EXPECT_EQ(row.sizeText, c.size) << c.name;
+        EXPECT_EQ(row.infoButtonVisible, c.info) << c.name;
+        EXPECT_TRUE(row.checkBoxVisible);
+        EXPECT_TRUE(row.sizeVisible);
+        EXPECT_TRUE(row.detailsButtonVisible);
+        EXPECT_FALSE(row.scanButtonVisible);
+        EXPECT_EQ(row.detailsButtonImage, "DetatilsButton");
+    }
+}
+
+TEST(RowContentsTest, StateEnablingAndImageComeFromTheRecord)
+{
+    auto cat = category("Mail", {});
+    cat.isChecked = kMixed;
+    cat.isEnabled = false;
+    const auto row = categoryRowContents(&cat);
+    EXPECT_EQ(row.detailsText, "");  // an empty item list gives an empty description
+    EXPECT_EQ(row.checkState, kMixed);
+    EXPECT_FALSE(row.enabled);
+    ASSERT_TRUE(row.image);
+    EXPECT_EQ(row.image->name, "/v/Applications/Safari.app");
+}
+
+TEST(RowContentsTest, RowPastTheEndIsEmptyAndDisabled)
+{
+    const auto row = categoryRowContents(nullptr);
+    EXPECT_EQ(row.nameText, "");
+    EXPECT_EQ(row.detailsText, "");
+    EXPECT_EQ(row.sizeText, "");
+    EXPECT_FALSE(row.image);
+    EXPECT_FALSE(row.enabled);
+    EXPECT_EQ(row.checkState, kUnchecked);
+    EXPECT_FALSE(row.infoButtonVisible);
+    EXPECT_FALSE(row.scanButtonVisible);
+}
+
+TEST(RowContentsTest, DetailsRowsByKind)
+{
+    auto ordinary = item("Cookies", "2 KB", true);
+    ordinary->isChecked = kUnchecked;
+    const auto o = detailsRowContents(ordinary.get());
+    EXPECT_FALSE(o.backBoxVisible);
+    EXPECT_FALSE(o.bold);
+    EXPECT_TRUE(o.sizeVisible);
+    EXPECT_EQ(o.sizeText, "2 KB");
+    EXPECT_EQ(o.checkState, kUnchecked);
+    EXPECT_TRUE(o.checkEnabled);
+
+    auto header = item("Safari Extensions", "Zero KB", false);
+    header->isChecked = kMixed;
+    header->isEnabled = false;
+    const auto h = detailsRowContents(header.get());
+    EXPECT_TRUE(h.backBoxVisible);
+    EXPECT_TRUE(h.bold);
+    EXPECT_EQ(h.checkState, kMixed);
+    EXPECT_FALSE(h.checkEnabled);
+
+    // Adult-history items carry no "isHeader" and no size: drawn as headers, size hidden.
+    auto adult = item("Safari Adult History", std::nullopt, std::nullopt);
+    const auto a = detailsRowContents(adult.get());
+    EXPECT_TRUE(a.backBoxVisible);
+    EXPECT_TRUE(a.bold);
+    EXPECT_FALSE(a.sizeVisible);
+    EXPECT_EQ(a.nameText, "Safari Adult History");
+}
+
+TEST(RowContentsTest, DetailsRowPastTheEndIsAnEmptyHeaderStyleRow)
+{
+    const auto row = detailsRowContents(nullptr);
+    EXPECT_TRUE(row.backBoxVisible);
+    EXPECT_EQ(row.nameText, "");
+    EXPECT_EQ(row.checkState, kUnchecked);
+    EXPECT_FALSE(row.checkEnabled);
+    EXPECT_FALSE(row.sizeVisible);
+}
+
+} // namespace
+} // namespace sweepora

@@ -1,0 +1,50 @@
+// The Yes/No confirmation alert: its texts and buttons, Return for "Yes", Escape for "No".
+
+#include "gui/app/AppDelegate.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace sweepora::gui;
+
+class AlertTest : public QObject {
+    Q_OBJECT
+
+    // Presses a key in the alert once it is up, then returns what the alert answered.
+    static int answerWith(Qt::Key key)
+    {
+        QTimer::singleShot(0, [key] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTest::keyClick(QApplication::activeModalWidget(), key);
+        });
+        QWidget window;
+        return AppDelegate::createAlertForInformativeText("Are you sure you want to erase selected privacy data?",
+                                                          "Confirm", &window);
+    }
+
+private slots:
+    void alertHasTheTextsAndTheTwoButtons()
+    {
+        auto alert = AppDelegate::makeAlert("Are you sure you want to erase selected privacy data?", "Confirm");
+        QCOMPARE(alert->text(), QStringLiteral("Confirm"));
+        QCOMPARE(alert->windowTitle(), QStringLiteral("Confirm"));
+        QCOMPARE(alert->informativeText(), QStringLiteral("Are you sure you want to erase selected privacy data?"));
+        const auto buttons = alert->buttons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(alert->defaultButton()->text(), QStringLiteral("Yes"));
+        QCOMPARE(alert->escapeButton()->text(), QStringLiteral("No"));
+        QCOMPARE(alert->windowModality(), Qt::ApplicationModal);
+        QVERIFY(!alert->parentWidget());  // never attached to a window
+    }
+
+    void returnAnswersYesAndEscapeAnswersNo()
+    {
+        QCOMPARE(answerWith(Qt::Key_Return), AppDelegate::kAlertFirstButtonReturn);
+        QCOMPARE(answerWith(Qt::Key_Escape), AppDelegate::kAlertSecondButtonReturn);
+    }
+};
+
+QTEST_MAIN(AlertTest)
+#include "AlertTest.moc"
