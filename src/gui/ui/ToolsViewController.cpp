@@ -49,7 +49,7 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     helpButton->setObjectName(QStringLiteral("helpButton"));
-    setMinimumSize(720, 580);
+    setMinimumSize(720, 548);
 
     // Header: the program's name, what it does, and help.
     auto* title = new QLabel(QStringLiteral("Sweepora"));
@@ -70,7 +70,8 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     titles->addWidget(title);
     titles->addWidget(subtitle);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(24, 18, 18, 8);
+    // The top band is left to the window-button strip.
+    header->setContentsMargins(24, 30, 18, 8);
     header->addLayout(titles, 1);
     header->addWidget(helpButton, 0, Qt::AlignTop);
 
