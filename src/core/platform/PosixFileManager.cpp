@@ -1,11 +1,14 @@
 #include "core/platform/PosixFileManager.h"
 
+#include "core/platform/DirectoryReader.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace sweepora {
 
@@ -38,87 +41,35 @@ std::string withoutTrailingSlash(std::string path)
     return path;
 }
 
-// Sum of the allocated sizes below an open folder, in enumeration order, stopping at the
-// first error. Returns false when an error stopped the walk.
-bool sumBelow(int dirFd, std::int64_t& total)
+// Walks the components of `relative` (no leading slash, no "." or ".."; the last one excluded)
+// from an open folder, never following a link. Returns the descriptor of the last folder or
+// -1 with the outcome in `result`.
+int openParentBelow(int fd, std::string_view relative, std::string& last, RemoveResult& result)
 {
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return false;
-    }
-    bool ok = true;
     for (;;) {
-        errno = 0;
-        dirent* entry = readdir(dir);
-        if (!entry) {
-            ok = (errno == 0);
-            break;
+        const auto slash = relative.find('/');
+        if (slash == std::string_view::npos) {
+            last = std::string(relative);
+            return fd;
         }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno == ENOENT)
-                continue;  // vanished since the listing
-            ok = false;
-            break;
+        const std::string part(relative.substr(0, slash));
+        relative.remove_prefix(slash + 1);
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int error = errno;
+            struct stat st {};
+            if (error == ELOOP || (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+                result = RemoveResult::Refused;  // the path goes through a link
+            else if (error == ENOENT || error == ENOTDIR)
+                result = RemoveResult::NotFound;
+            else
+                result = RemoveResult::Failed;
+            close(fd);
+            return -1;
         }
-        if (S_ISDIR(st.st_mode)) {
-            const int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0) {
-                if (errno == ENOENT)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (!sumBelow(child, total)) {
-                ok = false;
-                break;
-            }
-        } else {
-            total += static_cast<std::int64_t>(st.st_blocks) * 512;
-        }
+        close(fd);
+        fd = next;
     }
-    closedir(dir);
-    return ok;
-}
-
-// Removes everything inside an open folder; false when something stayed.
-bool removeBelow(int dirFd)
-{
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return false;
-    }
-    bool ok = true;
-    std::vector<std::string> names;
-    while (dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    for (const auto& name : names) {
-        if (unlinkat(dirfd(dir), name.c_str(), 0) == 0 || errno == ENOENT)
-            continue;
-        if (errno != EISDIR && errno != EPERM) {
-            ok = false;
-            continue;
-        }
-        const int child = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0) {
-            ok = false;
-            continue;
-        }
-        if (!removeBelow(child))
-            ok = false;
-        if (unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            ok = false;
-    }
-    closedir(dir);
-    return ok;
 }
 
 } // namespace
@@ -146,21 +97,13 @@ std::vector<std::string> PosixFileManager::contentsOfDirectory(const std::string
     const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return names;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return names;
-    }
-    for (;;) {
-        errno = 0;
-        dirent* entry = readdir(dir);
-        if (!entry)
-            break;  // the end, or the first entry that could not be read
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    closedir(dir);
+    std::vector<char> buffer(32 * 1024);
+    DirectoryReader reader(fd, buffer.data(), buffer.size());
+    DirectoryReader::Entry entry{};
+    // A read error ends the listing; what was listed until then stays.
+    while (reader.next(entry))
+        names.emplace_back(entry.name);
+    close(fd);
     return names;
 }
 
@@ -207,43 +150,28 @@ std::int64_t PosixFileManager::allocatedSize(const std::string& path)
 
 std::int64_t PosixFileManager::totalAllocatedSize(const std::string& path)
 {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
-        return 0;
-    if (!S_ISDIR(st.st_mode))
-        return static_cast<std::int64_t>(st.st_blocks) * 512;
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    std::int64_t total = 0;
-    (void)sumBelow(fd, total);
-    return total;
+    return walker_.totalAllocatedSize(path).bytes;
 }
 
 RemoveResult PosixFileManager::removeItem(const std::string& rawPath)
 {
     const std::string path = withoutTrailingSlash(rawPath);
-    if (!isPlainAbsolutePath(path) || !isGranted(path))
+    if (!isPlainAbsolutePath(path))
         return RemoveResult::Refused;
-    const std::string parent = parentPath(path);
-    const std::string name = lastPathComponent(path);
-    const int parentFd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (parentFd < 0)
+    const std::string grant = grantHolding(path);
+    if (grant.empty())
+        return RemoveResult::Refused;
+    // The grant folder itself may lie below links (/tmp on some systems); below it, nothing is followed.
+    const int grantFd = open(grant.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (grantFd < 0)
         return errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
+    const std::size_t skip = grant == "/" ? 1 : grant.size() + 1;
+    std::string name;
     RemoveResult result = RemoveResult::Removed;
-    struct stat st {};
-    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        result = errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
-    } else if (!S_ISDIR(st.st_mode)) {
-        if (unlinkat(parentFd, name.c_str(), 0) != 0)
-            result = errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
-    } else {
-        const int fd = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 || !removeBelow(fd))
-            result = RemoveResult::Failed;
-        if (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
-            result = RemoveResult::Failed;
-    }
+    const int parentFd = openParentBelow(grantFd, std::string_view(path).substr(skip), name, result);
+    if (parentFd < 0)
+        return result;
+    result = remover_.removeEntry(parentFd, name);
     close(parentFd);
     return result;
 }
@@ -256,13 +184,35 @@ std::optional<std::string> PosixFileManager::trashDirectory(const Volume& volume
 void PosixFileManager::addGrant(const std::string& folder)
 {
     std::lock_guard lock(grantsMutex_);
-    grants_.push_back(withoutTrailingSlash(folder));
+    std::string grant = withoutTrailingSlash(folder);
+    // Only a plain absolute folder can be a grant: an empty or relative one would match every path.
+    if (isPlainAbsolutePath(grant))
+        grants_.push_back(std::move(grant));
 }
 
 void PosixFileManager::clearGrants()
 {
     std::lock_guard lock(grantsMutex_);
     grants_.clear();
+}
+
+PosixFileManager::PosixFileManager(unsigned threads)
+    : walker_(TreeWalker::Options{threads, {}}), remover_(TreeRemover::Options{threads, {}})
+{
+}
+
+std::string PosixFileManager::grantHolding(const std::string& path) const
+{
+    std::lock_guard lock(grantsMutex_);
+    std::string best;
+    for (const auto& grant : grants_) {
+        const bool below = grant == "/" ? path.size() > 1
+                                        : path.size() > grant.size() + 1 && path.compare(0, grant.size(), grant) == 0 &&
+                                              path[grant.size()] == '/';
+        if (below && grant.size() > best.size())
+            best = grant;
+    }
+    return best;
 }
 
 bool PosixFileManager::isGranted(const std::string& rawPath) const

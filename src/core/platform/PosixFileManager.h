@@ -1,7 +1,10 @@
 #pragma once
 // The file layer on Linux: POSIX calls relative to descriptors, never following a link.
+// Size walks and removals of folders run on several threads.
 
 #include "core/platform/FileManager.h"
+#include "core/platform/TreeRemover.h"
+#include "core/platform/TreeWalker.h"
 
 #include <mutex>
 #include <string>
@@ -11,7 +14,8 @@ namespace sweepora {
 
 class PosixFileManager final : public FileManager {
 public:
-    PosixFileManager() = default;
+    // threads: for folder walks and removals; 0 uses one per core.
+    explicit PosixFileManager(unsigned threads = 0);
 
     [[nodiscard]] bool fileExistsAtPath(const std::string& path) override;
     [[nodiscard]] bool isDirectory(const std::string& path) override;
@@ -20,6 +24,9 @@ public:
     [[nodiscard]] std::optional<std::string> contentsAtPath(const std::string& path, std::uint64_t maxBytes) override;
     [[nodiscard]] std::int64_t allocatedSize(const std::string& path) override;
     [[nodiscard]] std::int64_t totalAllocatedSize(const std::string& path) override;
+    // Refuses a relative path, one with "." or ".." components, one outside every grant and a
+    // grant folder itself; the components below the grant folder are opened one by one
+    // without following links, so a link anywhere on the way is refused.
     [[nodiscard]] RemoveResult removeItem(const std::string& path) override;
     [[nodiscard]] std::optional<std::string> trashDirectory(const Volume& volume) override;
 
@@ -28,6 +35,11 @@ public:
     [[nodiscard]] bool isGranted(const std::string& path) const override;
 
 private:
+    // The longest grant that holds the path strictly below it; "" when none does.
+    [[nodiscard]] std::string grantHolding(const std::string& path) const;
+
+    TreeWalker walker_;
+    TreeRemover remover_;
     mutable std::mutex grantsMutex_;
     std::vector<std::string> grants_;
 };

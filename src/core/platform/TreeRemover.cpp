@@ -1,0 +1,192 @@
+#include "core/platform/TreeRemover.h"
+
+#include "core/platform/DirectoryReader.h"
+#include "core/platform/FolderTaskPool.h"
+#include "core/platform/TreeWalker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace sweepora {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 128 * 1024;
+// A folder that is not empty after it was cleared (entries added meanwhile, or a file system
+// that moved entries under the listing) is cleared again this many times.
+constexpr int kClearAttempts = 3;
+
+// One folder being cleared. It stays open until its subfolders are gone, because they are
+// opened and removed relative to it.
+struct Node {
+    Node* parent = nullptr;
+    int parentFd = -1;  // the parent's descriptor (for the top folder: the caller's)
+    std::string name;
+    int fd = -1;
+    int attempts = 0;
+    std::atomic<std::uint32_t> pending{0};
+    std::atomic<bool> failed{false};
+};
+
+struct Removal {
+    const TreeRemover::Options& options;
+    FolderTaskPool<Node*> pool;
+    bool failed = false;
+
+    Removal(const TreeRemover::Options& o, unsigned threads) : options(o), pool(threads) {}
+
+    bool blocked(const char* name) const { return options.failUnlink && options.failUnlink(name); }
+
+    // Unlinks a non-folder; false when it stays.
+    bool unlinkEntry(int dirFd, const char* name) const
+    {
+        if (blocked(name))
+            return false;
+        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+    }
+
+    void clear(Node* node, char* buffer)
+    {
+        node->fd = openat(node->parentFd, node->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (node->fd < 0) {
+            const int error = errno;
+            if (error == ENOENT) {
+                done(node, false);
+            } else if (error == ELOOP || error == ENOTDIR) {
+                // Replaced by a link or a file since it was listed: remove that, not what it points at.
+                if (!unlinkEntry(node->parentFd, node->name.c_str()))
+                    node->failed = true;
+                done(node, false);
+            } else {
+                // Unreadable: an empty folder can still go, and clearing it again will not help.
+                node->attempts = kClearAttempts;
+                done(node, true);
+            }
+            return;
+        }
+        DirectoryReader reader(node->fd, buffer, kBufferSize);
+        DirectoryReader::Entry entry{};
+        std::vector<Node*> children;
+        while (reader.next(entry)) {
+            bool isFolder = entry.type == DT_DIR;
+            if (!isFolder) {
+                if (blocked(entry.name)) {
+                    node->failed = true;
+                    continue;
+                }
+                if (unlinkat(node->fd, entry.name, 0) == 0 || errno == ENOENT)
+                    continue;
+                if (errno == EISDIR || (errno == EPERM && entry.type == DT_UNKNOWN))
+                    isFolder = true;  // the file system did not give the type
+                else
+                    node->failed = true;
+            }
+            if (isFolder) {
+                auto* child = new Node;
+                child->parent = node;
+                child->parentFd = node->fd;
+                child->name = entry.name;
+                children.push_back(child);
+            }
+        }
+        if (reader.error() != 0)
+            node->failed = true;
+        if (children.empty()) {
+            done(node, true);
+            return;
+        }
+        node->pending.store(static_cast<std::uint32_t>(children.size()), std::memory_order_release);
+        pool.push(children);
+    }
+
+    // The folder's contents are dealt with: close it and remove it from its parent; then the
+    // parent may be complete in turn.
+    void done(Node* node, bool removeFolder)
+    {
+        for (;;) {
+            if (node->fd >= 0) {
+                close(node->fd);
+                node->fd = -1;
+            }
+            if (removeFolder && unlinkat(node->parentFd, node->name.c_str(), AT_REMOVEDIR) != 0 &&
+                errno != ENOENT) {
+                if ((errno == ENOTEMPTY || errno == EEXIST) && !node->failed && ++node->attempts < kClearAttempts) {
+                    pool.push(node);
+                    return;
+                }
+                node->failed = true;
+            }
+            Node* parent = node->parent;
+            if (!parent) {
+                failed = node->failed;
+                delete node;
+                return;
+            }
+            if (node->failed)
+                parent->failed = true;
+            delete node;
+            if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+                return;
+            node = parent;
+            removeFolder = true;
+        }
+    }
+};
+
+unsigned defaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 4 : cores;
+}
+
+} // namespace
+
+TreeRemover::TreeRemover() : TreeRemover(Options{}) {}
+
+TreeRemover::TreeRemover(Options options) : options_(std::move(options))
+{
+    if (options_.threads == 0)
+        options_.threads = defaultThreads();
+    raiseDescriptorLimit();
+}
+
+RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) const
+{
+    struct stat st {};
+    if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
+    if (!S_ISDIR(st.st_mode)) {
+        if (options_.failUnlink && options_.failUnlink(name))
+            return RemoveResult::Failed;
+        if (unlinkat(parentFd, name.c_str(), 0) == 0)
+            return RemoveResult::Removed;
+        if (errno == ENOENT)
+            return RemoveResult::NotFound;
+        if (errno != EISDIR)
+            return RemoveResult::Failed;
+        // Became a folder since the stat: clear it below.
+    }
+    Removal removal(options_, options_.threads);
+    auto* top = new Node;
+    top->parentFd = parentFd;
+    top->name = name;
+    removal.pool.run(top, [&removal](Node* node) {
+        thread_local std::unique_ptr<char[]> buffer;
+        if (!buffer)
+            buffer = std::make_unique<char[]>(kBufferSize);
+        removal.clear(node, buffer.get());
+    });
+    if (removal.failed)
+        return RemoveResult::Failed;
+    return RemoveResult::Removed;
+}
+
+} // namespace sweepora

@@ -1,0 +1,267 @@
+#include "core/platform/TreeWalker.h"
+
+#include "core/platform/DirectoryReader.h"
+#include "core/platform/FolderTaskPool.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sweepora {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 128 * 1024;
+constexpr std::uint32_t kNoCut = std::numeric_limits<std::uint32_t>::max();
+
+struct Subfolder {
+    std::int64_t filesBefore = 0;  // the files listed between the previous subfolder and this one
+    std::int64_t bytes = 0;        // its own result, written by its walk
+    bool failed = false;
+};
+
+// One folder while it is pending. A folder's result is an ordered fold over its entries:
+// files before the first subfolder, that subfolder's result, the files after it, and so on;
+// a subfolder that failed ends the fold there, exactly where a one-thread walk would stop.
+struct Node {
+    Node* parent = nullptr;
+    std::uint32_t slot = 0;  // index among the parent's subfolders
+    std::string name;        // relative to the parent, needed until it is opened
+    int fd = -1;
+    std::atomic<std::uint32_t> fdUsers{0};  // subfolders that still have to open themselves from fd
+    std::atomic<std::uint32_t> pending{0};  // subfolders whose result has not arrived
+    std::atomic<std::uint32_t> cutAt{kNoCut};  // first subfolder known to have failed
+    std::vector<Subfolder> subfolders;
+    std::int64_t tail = 0;  // files after the last subfolder
+    bool listingFailed = false;
+};
+
+std::int64_t allocatedBytes(const struct stat& st)
+{
+    return static_cast<std::int64_t>(st.st_blocks) * 512;
+}
+
+struct Walk {
+    const TreeWalker::Options& options;
+    FolderTaskPool<Node*> pool;
+    WalkResult result;
+
+    Walk(const TreeWalker::Options& o, unsigned threads) : options(o), pool(threads) {}
+
+    static void releaseParentFd(Node* node)
+    {
+        Node* parent = node->parent;
+        if (parent && parent->fdUsers.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            close(parent->fd);
+            parent->fd = -1;
+        }
+    }
+
+    bool injected(const char* name) const { return options.failEntry && options.failEntry(name); }
+
+    // Opens a subfolder from its parent's descriptor, never following a link. Returns false
+    // when the node is already settled (gone, replaced by a file, failed, or not needed).
+    bool open(Node* node)
+    {
+        Node* parent = node->parent;
+        if (parent->cutAt.load(std::memory_order_relaxed) < node->slot) {
+            // An earlier sibling failed: the fold stops before this one, whatever it holds.
+            releaseParentFd(node);
+            finish(node, 0, false);
+            return false;
+        }
+        node->fd = openat(parent->fd, node->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (node->fd >= 0) {
+            releaseParentFd(node);
+            return true;
+        }
+        const int error = errno;
+        std::int64_t bytes = 0;
+        bool failed = false;
+        if (error == ELOOP || error == ENOTDIR) {
+            // Swapped for a link or a file since the listing: measure what is there now.
+            struct stat st {};
+            if (fstatat(parent->fd, node->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                failed = errno != ENOENT;
+            else if (S_ISDIR(st.st_mode))
+                failed = true;
+            else
+                bytes = allocatedBytes(st);
+        } else if (error != ENOENT) {
+            failed = true;  // unreadable (EACCES), out of descriptors, ...
+        }
+        releaseParentFd(node);
+        finish(node, bytes, failed);
+        return false;
+    }
+
+    // Lists an open folder: sizes its files, queues its subfolders.
+    void list(Node* node, char* buffer)
+    {
+        DirectoryReader reader(node->fd, buffer, kBufferSize);
+        DirectoryReader::Entry entry{};
+        std::int64_t run = 0;
+        std::vector<Node*> children;
+        while (reader.next(entry)) {
+            if (injected(entry.name)) {
+                node->listingFailed = true;
+                break;
+            }
+            bool isFolder = entry.type == DT_DIR;
+            if (!isFolder) {
+                // Only the type and the block count are asked for, which spares the file
+                // system filling in the rest.
+                struct statx st {};
+                if (statx(node->fd, entry.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_BLOCKS,
+                          &st) != 0) {
+                    if (errno == ENOENT)
+                        continue;  // vanished since the listing
+                    node->listingFailed = true;
+                    break;
+                }
+                isFolder = S_ISDIR(st.stx_mode);
+                if (!isFolder)
+                    run += static_cast<std::int64_t>(st.stx_blocks) * 512;
+            }
+            if (isFolder) {
+                auto* child = new Node;
+                child->parent = node;
+                child->slot = static_cast<std::uint32_t>(node->subfolders.size());
+                child->name = entry.name;
+                node->subfolders.push_back({run, 0, false});
+                run = 0;
+                children.push_back(child);
+            }
+        }
+        if (reader.error() != 0)
+            node->listingFailed = true;
+        node->tail = run;
+        const auto count = static_cast<std::uint32_t>(children.size());
+        if (count == 0) {
+            close(node->fd);
+            node->fd = -1;
+            settle(node);
+            return;
+        }
+        node->fdUsers.store(count, std::memory_order_relaxed);
+        node->pending.store(count, std::memory_order_release);
+        pool.push(children);
+    }
+
+    // Folds a folder whose subfolders have all reported.
+    static WalkResult fold(const Node* node)
+    {
+        std::int64_t bytes = 0;
+        for (const auto& sub : node->subfolders) {
+            bytes += sub.filesBefore + sub.bytes;
+            if (sub.failed)
+                return {bytes, false};
+        }
+        return {bytes + node->tail, !node->listingFailed};
+    }
+
+    void settle(Node* node)
+    {
+        const WalkResult r = fold(node);
+        finish(node, r.bytes, !r.complete);
+    }
+
+    void finish(Node* node, std::int64_t bytes, bool failed)
+    {
+        for (;;) {
+            Node* parent = node->parent;
+            if (!parent) {
+                result = {bytes, !failed};
+                delete node;
+                return;
+            }
+            auto& sub = parent->subfolders[node->slot];
+            sub.bytes = bytes;
+            sub.failed = failed;
+            if (failed) {
+                auto cut = parent->cutAt.load(std::memory_order_relaxed);
+                while (node->slot < cut && !parent->cutAt.compare_exchange_weak(cut, node->slot)) {
+                }
+            }
+            delete node;
+            if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
+                return;
+            // The last subfolder to report folds its parent, and so on upwards.
+            node = parent;
+            const WalkResult r = fold(node);
+            bytes = r.bytes;
+            failed = !r.complete;
+        }
+    }
+};
+
+unsigned defaultThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 4 : cores;
+}
+
+} // namespace
+
+void raiseDescriptorLimit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        rlimit limit{};
+        if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            (void)setrlimit(RLIMIT_NOFILE, &limit);
+        }
+    });
+}
+
+TreeWalker::TreeWalker() : TreeWalker(Options{}) {}
+
+TreeWalker::TreeWalker(Options options) : options_(std::move(options))
+{
+    if (options_.threads == 0)
+        options_.threads = defaultThreads();
+    raiseDescriptorLimit();
+}
+
+WalkResult TreeWalker::totalAllocatedSize(const std::string& path) const
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return {0, errno == ENOENT};
+    if (!S_ISDIR(st.st_mode))
+        return {allocatedBytes(st), true};
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {0, false};
+    return sizeBelow(fd);
+}
+
+WalkResult TreeWalker::sizeBelow(int dirFd) const
+{
+    Walk walk(options_, options_.threads);
+    auto* root = new Node;
+    root->fd = dirFd;
+    // Each thread keeps one listing buffer for the whole walk.
+    walk.pool.run(root, [&walk](Node* node) {
+        thread_local std::unique_ptr<char[]> buffer;
+        if (!buffer)
+            buffer = std::make_unique<char[]>(kBufferSize);
+        if (node->parent && !walk.open(node))
+            return;
+        walk.list(node, buffer.get());
+    });
+    return walk.result;
+}
+
+} // namespace sweepora

@@ -1,0 +1,43 @@
+#pragma once
+// The size walk below a folder: the allocated sizes (st_blocks * 512) of everything beneath
+// it, summed in the file system's depth-first enumeration order up to the first error, with
+// folders walked in parallel. The parallel sum equals the one-thread sum exactly.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace sweepora {
+
+struct WalkResult {
+    std::int64_t bytes = 0;
+    bool complete = true;  // false when an error ended the walk early
+};
+
+class TreeWalker {
+public:
+    struct Options {
+        unsigned threads = 0;  // 0: one per core
+        // For tests: an entry whose name this accepts fails as if it could not be read.
+        std::function<bool(std::string_view name)> failEntry;
+    };
+
+    TreeWalker();
+    explicit TreeWalker(Options options);
+
+    // A non-folder (a link is one) gives its own allocated size, a missing path 0, a folder
+    // the sum below it; the folder's own allocation is not added.
+    [[nodiscard]] WalkResult totalAllocatedSize(const std::string& path) const;
+    // The sum below an open folder; the descriptor is taken over and closed.
+    [[nodiscard]] WalkResult sizeBelow(int dirFd) const;
+
+private:
+    Options options_;
+};
+
+// Raises the soft limit on open descriptors to the hard limit, once per process, so that
+// deep parallel walks do not run out.
+void raiseDescriptorLimit();
+
+} // namespace sweepora

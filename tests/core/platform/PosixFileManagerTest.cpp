@@ -1,0 +1,289 @@
+#include "core/platform/PosixFileManager.h"
+
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace sweepora {
+namespace {
+
+// A home folder granted for removal, with a folder outside it that must survive every trap.
+struct GrantedHome {
+    test::TempVolume v;
+    PosixFileManager files{4};
+    std::string outside = v.mkdir("/Outside");
+    std::string outsideFile = v.write("/Outside/keep.txt", "precious");
+
+    GrantedHome() { files.addGrant(v.home()); }
+};
+
+TEST(PosixFileManager, ExistenceAndKinds)
+{
+    test::TempVolume v;
+    PosixFileManager files;
+    const std::string file = v.write("file", "x");
+    const std::string folder = v.mkdir("folder");
+    fs::create_symlink(folder, v.home("linkToFolder"));
+    fs::create_symlink(v.home("nothing"), v.home("broken"));
+    EXPECT_TRUE(files.fileExistsAtPath(file));
+    EXPECT_TRUE(files.fileExistsAtPath(v.home("broken"))) << "a broken link is something";
+    EXPECT_FALSE(files.fileExistsAtPath(v.home("nothing")));
+    EXPECT_TRUE(files.isDirectory(folder));
+    EXPECT_FALSE(files.isDirectory(v.home("linkToFolder")));
+    EXPECT_FALSE(files.isDirectory(file));
+    EXPECT_TRUE(files.isWritableFileAtPath(file));
+    EXPECT_EQ(files.allocatedSize(file), test::TempVolume::allocated(file));
+    EXPECT_EQ(files.allocatedSize(v.home("nothing")), 0);
+    EXPECT_EQ(files.trashDirectory(v.volume()), v.home(".Trash"));
+}
+
+TEST(PosixFileManager, ListingIsOneLevelWithHiddenEntries)
+{
+    test::TempVolume v;
+    PosixFileManager files;
+    v.write("Extensions/.DS_Store", "");
+    v.write("Extensions/a/deep/file", "");
+    v.write(std::string("Extensions/odd\nname\xff"), "");
+    fs::create_symlink(v.home("Extensions"), v.home("link"));
+    auto names = files.contentsOfDirectory(v.home("Extensions"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".DS_Store", "a", std::string("odd\nname\xff")}));
+    EXPECT_TRUE(files.contentsOfDirectory(v.home("link")).empty()) << "a link is not listed through";
+    EXPECT_TRUE(files.contentsOfDirectory(v.home("Extensions/.DS_Store")).empty());
+    EXPECT_TRUE(files.contentsOfDirectory(v.home("missing")).empty());
+    EXPECT_TRUE(files.contentsOfDirectory(v.mkdir("empty")).empty());
+}
+
+TEST(PosixFileManager, ListingKeepsTheFileSystemOrder)
+{
+    test::TempVolume v;
+    PosixFileManager files;
+    for (int i = 0; i < 200; ++i)
+        v.write("many/n" + std::to_string(i), "");
+    std::vector<std::string> expected;
+    for (const auto& entry : fs::directory_iterator(v.home("many")))
+        expected.push_back(entry.path().filename().string());
+    EXPECT_EQ(files.contentsOfDirectory(v.home("many")), expected);
+}
+
+TEST(PosixFileManager, TotalSizeOfOneSmallFileIsItsAllocation)
+{
+    test::TempVolume v;
+    PosixFileManager files;
+    const std::string one = v.write("Caches/one", "1");
+    EXPECT_EQ(files.totalAllocatedSize(v.home("Caches")), test::TempVolume::allocated(one));
+    EXPECT_EQ(files.totalAllocatedSize(one), test::TempVolume::allocated(one));
+    EXPECT_EQ(files.totalAllocatedSize(v.home("missing")), 0);
+}
+
+TEST(PosixFileManager, RefusesPathsOutsideTheGrants)
+{
+    GrantedHome h;
+    const std::string victim = h.v.write("Library/Caches/data", "x");
+    const std::vector<std::string> refused = {
+        "/",
+        "",
+        "Library/Caches/data",                                 // relative
+        h.v.home("Library/./Caches/data"),
+        h.v.home("Library/Caches/../Caches/data"),
+        h.v.home("Library/../../tester/Library/Caches/data"),
+        h.v.home("Library//Caches/data"),
+        h.v.home(),                                            // the grant folder itself
+        h.v.home() + "/",
+        h.outsideFile,
+        h.outside,
+        h.v.root() + "/Users/tester2/x",                       // shares the grant's prefix
+        h.v.root(),
+    };
+    for (const auto& path : refused)
+        EXPECT_EQ(h.files.removeItem(path), RemoveResult::Refused) << path;
+    EXPECT_TRUE(test::exists(victim));
+    EXPECT_TRUE(test::exists(h.outsideFile));
+
+    PosixFileManager ungranted;
+    EXPECT_EQ(ungranted.removeItem(victim), RemoveResult::Refused);
+    ungranted.addGrant("");
+    ungranted.addGrant("relative");
+    EXPECT_EQ(ungranted.removeItem(victim), RemoveResult::Refused) << "an empty or relative grant grants nothing";
+    EXPECT_TRUE(test::exists(victim));
+
+    EXPECT_EQ(h.files.removeItem(victim), RemoveResult::Removed);
+    EXPECT_EQ(h.files.removeItem(victim), RemoveResult::NotFound);
+    EXPECT_EQ(h.files.removeItem(h.v.home("no/such/path")), RemoveResult::NotFound);
+    h.files.clearGrants();
+    EXPECT_EQ(h.files.removeItem(h.v.write("again", "x")), RemoveResult::Refused);
+}
+
+TEST(PosixFileManager, LinksAreRemovedAsLinks)
+{
+    GrantedHome h;
+    // A link inside Caches to a folder outside the home.
+    h.v.write("Library/Caches/com.app/blob", "cache");
+    fs::create_symlink(h.outside, h.v.home("Library/Caches/com.app/escape"));
+    // A link in the Trash to a document.
+    const std::string document = h.v.write("Documents/thesis.txt", "years of work");
+    h.v.write(".Trash/old.txt", "old");
+    fs::create_symlink(document, h.v.home(".Trash/thesis alias"));
+    // A link given directly.
+    fs::create_symlink(h.outside, h.v.home("Library/direct"));
+
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches")), RemoveResult::Removed);
+    EXPECT_EQ(h.files.removeItem(h.v.home(".Trash")), RemoveResult::Removed);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/direct")), RemoveResult::Removed);
+    EXPECT_FALSE(test::exists(h.v.home("Library/Caches")));
+    EXPECT_FALSE(test::exists(h.v.home(".Trash")));
+    EXPECT_FALSE(test::exists(h.v.home("Library/direct")));
+    EXPECT_EQ(test::readAll(document), "years of work");
+    EXPECT_EQ(test::readAll(h.outsideFile), "precious");
+}
+
+TEST(PosixFileManager, LinkOnTheWayIsRefused)
+{
+    GrantedHome h;
+    fs::create_symlink(h.outside, h.v.home("Library"));
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/keep.txt")), RemoveResult::Refused);
+    fs::remove(h.v.home("Library"));
+    h.v.mkdir("Library/Containers");
+    fs::create_symlink(h.outside, h.v.home("Library/Containers/evil"));
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Containers/evil/keep.txt")), RemoveResult::Refused);
+    // A file in the middle of the path: nothing is there.
+    h.v.write("Library/plain", "x");
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/plain/x")), RemoveResult::NotFound);
+    EXPECT_EQ(test::readAll(h.outsideFile), "precious");
+}
+
+TEST(PosixFileManager, FolderReplacedByLinkAfterListingIsNotFollowed)
+{
+    GrantedHome h;
+    h.v.write("Library/Caches/com.app/data", "x");
+    // The scan listed "Library/Caches/com.app/data"; then the folder became a link to outside.
+    fs::rename(h.v.home("Library/Caches/com.app"), h.v.home("moved"));
+    fs::create_symlink(h.outside, h.v.home("Library/Caches/com.app"));
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches/com.app/keep.txt")), RemoveResult::Refused);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches/com.app")), RemoveResult::Removed);
+    EXPECT_TRUE(test::exists(h.outsideFile));
+    EXPECT_FALSE(test::exists(h.v.home("Library/Caches/com.app")));
+}
+
+TEST(PosixFileManager, GrantFolderMayLieBelowALink)
+{
+    test::TempVolume v;
+    PosixFileManager files;
+    fs::create_symlink(v.root() + "/Users", v.root() + "/Homes");
+    const std::string viaLink = v.root() + "/Homes/tester";
+    files.addGrant(viaLink);
+    v.write("Library/Logs/a.log", "x");
+    EXPECT_EQ(files.removeItem(viaLink + "/Library/Logs"), RemoveResult::Removed);
+    EXPECT_FALSE(test::exists(v.home("Library/Logs")));
+}
+
+TEST(PosixFileManager, OddNamesAreRemoved)
+{
+    GrantedHome h;
+    const std::string odd = std::string("Library/Caches/new\nline\xff\xfe/") + "tab\tname";
+    h.v.write(odd, "x");
+    h.v.write(std::string("Library/Caches/\xc3\x28 bad utf8"), "x");
+    EXPECT_EQ(h.files.removeItem(h.v.home(std::string("Library/Caches/new\nline\xff\xfe"))), RemoveResult::Removed);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches")), RemoveResult::Removed);
+    EXPECT_FALSE(test::exists(h.v.home("Library/Caches")));
+}
+
+// Makes a folder's entries impossible to remove: without write permission for an ordinary
+// user, with the immutable attribute for root (where permissions do not bite).
+class LockedFolder {
+public:
+    explicit LockedFolder(std::string path) : path_(std::move(path))
+    {
+        if (geteuid() != 0) {
+            locked_ = chmod(path_.c_str(), 0555) == 0;
+            return;
+        }
+        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            locked_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+    ~LockedFolder()
+    {
+        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+            flags &= ~FS_IMMUTABLE_FL;
+            (void)ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            close(fd);
+        (void)chmod(path_.c_str(), 0755);
+    }
+    [[nodiscard]] bool locked() const { return locked_; }
+
+private:
+    std::string path_;
+    bool locked_ = false;
+};
+
+TEST(PosixFileManager, FileInReadOnlyFolderFailsTheRestGoes)
+{
+    GrantedHome h;
+    const std::string locked = h.v.mkdir("Library/Caches/locked");
+    h.v.write("Library/Caches/locked/stays", "x");
+    h.v.write("Library/Caches/goes", "x");
+    h.v.write("Library/Caches/other/goes", "x");
+    LockedFolder lock(locked);
+    if (!lock.locked())
+        GTEST_SKIP() << "this file system cannot make a folder unremovable for root";
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches")), RemoveResult::Failed);
+    EXPECT_TRUE(test::exists(h.v.home("Library/Caches/locked/stays")));
+    EXPECT_FALSE(test::exists(h.v.home("Library/Caches/goes")));
+    EXPECT_FALSE(test::exists(h.v.home("Library/Caches/other")));
+}
+
+TEST(PosixFileManager, BigTreesAndConcurrentCalls)
+{
+    GrantedHome h;
+    std::mt19937 random(7);
+    std::vector<std::string> dirs;
+    for (int tree = 0; tree < 4; ++tree)
+        dirs.push_back(h.v.mkdir("Library/Caches/tree" + std::to_string(tree)));
+    const std::size_t tops = dirs.size();
+    for (int i = 0; i < 400; ++i) {
+        const std::string dir = dirs[random() % dirs.size()] + "/d" + std::to_string(i);
+        fs::create_directory(dir);
+        dirs.push_back(dir);
+        for (int f = 0; f < 3; ++f)
+            h.v.write(dir + "/f" + std::to_string(f), "data");
+        if (i % 10 == 0)
+            fs::create_symlink(h.outside, dir + "/escape");
+    }
+    std::vector<std::thread> threads;
+    std::vector<RemoveResult> results(tops);
+    for (std::size_t t = 0; t < tops; ++t)
+        threads.emplace_back([&, t] { results[t] = h.files.removeItem(dirs[t]); });
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t t = 0; t < tops; ++t) {
+        EXPECT_EQ(results[t], RemoveResult::Removed);
+        EXPECT_FALSE(test::exists(dirs[t]));
+    }
+    EXPECT_EQ(test::readAll(h.outsideFile), "precious");
+}
+
+} // namespace
+} // namespace sweepora
