@@ -93,6 +93,8 @@ bool RunLoopDispatch::runUntil(const std::function<bool()>& done, std::chrono::m
         }
         if (Clock::now() >= deadline)
             return false;
+        // A condition a worker sets without queuing anything is seen within a short slice.
+        wakeAt = std::min(wakeAt, Clock::now() + std::chrono::milliseconds(20));
         wake_.wait_until(lock, wakeAt, [this] { return !queue_.empty(); });
     }
 }
