@@ -1,6 +1,7 @@
 #include "core/clean/CleanController.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
+#include "support/Gate.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -67,26 +68,7 @@ private:
     Events& events_;
 };
 
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return open_; });
-    }
 
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = true;
-    friend struct Flow;
-};
 
 // A driver whose one step lists a ticked "Safari" category with one file item, a window
 // front end and a controller over them.
@@ -95,7 +77,7 @@ struct Flow {
     PosixFileManager files;
     RunLoopDispatch dispatch;
     Events events;
-    Gate gate;
+    test::Gate gate{true};
     std::atomic<int> scans{0};
     std::atomic<int> inStep{0};
     std::atomic<int> mostInStep{0};
@@ -129,11 +111,7 @@ struct Flow {
         driver.resetAndAddavailbleApplications();
         finishScan();
     }
-    void closeGate()
-    {
-        std::lock_guard lock(gate.mutex_);
-        gate.open_ = false;
-    }
+    void closeGate() { gate.close(); }
     bool scanDone() const { return driver.scanningDone() && !driver.isScanRunningForDetails(); }
     void finishScan()
     {

@@ -2,6 +2,7 @@
 #include "core/platform/RunLoopDispatch.h"
 #include "core/scan/ScanDriver.h"
 #include "core/scan/SizeAccounting.h"
+#include "support/Gate.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A step that waits until the test opens it, to hold a scan in its running state.
-class Gate {
-public:
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    void wait()
-    {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [this] { return open_; });
-    }
+using test::Gate;
 
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool open_ = false;
-};
 
 ScanCategoryPtr named(const std::string& name)
 {
