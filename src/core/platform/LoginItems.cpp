@@ -1,5 +1,7 @@
 #include "core/platform/LoginItems.h"
 
+#include "core/platform/UserFolders.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -14,30 +16,7 @@ namespace sweepora {
 
 namespace {
 
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
-}
 
-bool makeDirectories(const std::string& path)
-{
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/')
-            continue;
-        const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 bool writeAll(int fd, const std::string& text)
 {
@@ -97,8 +76,7 @@ XdgAutostartLoginItems::XdgAutostartLoginItems()
 
 std::string XdgAutostartLoginItems::defaultAutostartDirectory()
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = (config && config[0] == '/') ? std::string(config) : homeDirectory() + "/.config";
+    const std::string base = xdgBaseFolder("XDG_CONFIG_HOME", ".config");
     return base + "/autostart";
 }
 
@@ -149,7 +127,7 @@ bool XdgAutostartLoginItems::setLoginItemEnabled(const std::string& identifier, 
         return false;
     }
     const std::string text = desktopEntry(helper_);
-    if (text.empty() || !makeDirectories(directory_))
+    if (text.empty() || !makeFolders(directory_))
         return false;
     // Written beside and renamed over, so the desktop never reads half an entry.
     const std::string temporary = path + ".tmp";

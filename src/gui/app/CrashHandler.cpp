@@ -1,5 +1,7 @@
 #include "gui/app/CrashHandler.h"
 
+#include "core/platform/UserFolders.h"
+
 #include <execinfo.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -209,36 +211,13 @@ void onTerminate()
     std::abort();
 }
 
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
 
-bool makeDirectories(const std::string& path)
-{
-    for (std::size_t i = 1; i <= path.size(); ++i) {
-        if (i != path.size() && path[i] != '/')
-            continue;
-        if (::mkdir(path.substr(0, i).c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
 std::string CrashHandler::reportFolder()
 {
-    const char* state = std::getenv("XDG_STATE_HOME");
-    std::string base = (state && state[0] == '/') ? std::string(state) : homeDirectory() + "/.local/state";
+    const std::string base = xdgBaseFolder("XDG_STATE_HOME", ".local/state");
     return base + "/sweepora";
 }
 
@@ -250,7 +229,7 @@ std::string CrashHandler::start()
     started = true;
 
     const std::string folder = reportFolder();
-    if (folder.size() < sizeof g_folder - 64 && folder.front() == '/' && makeDirectories(folder)) {
+    if (folder.size() < sizeof g_folder - 64 && folder.front() == '/' && makeFolders(folder)) {
         std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
         g_folderLength = folder.size();
     }
