@@ -54,12 +54,16 @@ std::shared_ptr<const WordList> wordListFromPlist(std::string_view data)
             plist_t entry = plist_array_get_item(root, i);
             if (!entry || plist_get_node_type(entry) != PLIST_STRING)
                 continue;
-            char* text = nullptr;
-            plist_get_string_val(entry, &text);
+            // plist_get_string_val asserts (and aborts the program) when an XML string holds a
+            // raw NUL byte, so the string is read with its length; such a word is skipped.
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(entry, &length);
+            if (!text)
+                continue;
+            const std::string_view word(text, static_cast<std::size_t>(length));
             // An empty word would match every address and wipe the whole history.
-            if (text && *text)
-                words->emplace_back(text);
-            std::free(text);
+            if (!word.empty() && word.find('\0') == std::string_view::npos)
+                words->emplace_back(word);
         }
     }
     plist_free(root);

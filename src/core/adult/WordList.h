@@ -13,7 +13,8 @@ namespace sweepora {
 using WordList = std::vector<std::string>;
 
 // The list in a property list's text: its root must be an array; entries that are not
-// non-empty strings are skipped. Nothing when the text is not a plist with an array root.
+// non-empty strings without a NUL byte are skipped. Nothing when the text is not a plist with
+// an array root.
 [[nodiscard]] std::shared_ptr<const WordList> wordListFromPlist(std::string_view data);
 // The list in one file; nothing when it cannot be read or is not a plist array.
 [[nodiscard]] std::shared_ptr<const WordList> loadWordList(const std::string& file);

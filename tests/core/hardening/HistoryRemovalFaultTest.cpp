@@ -1,0 +1,313 @@
+// The history removal under hostile conditions on real databases: a sweep tick and a clean on
+// the same files at once, a database held by another process, and the removing process killed
+// part-way. Every case ends with `PRAGMA integrity_check` and a count of the rows that must stay.
+#include "core/adult/AdultHistoryCategory.h"
+#include "core/adult/HistoryFixtures.h"
+#include "core/adult/HistoryRemoval.h"
+#include "core/adult/SweepTick.h"
+#include "core/clean/CleanEngine.h"
+#include "core/clean/FileCleanSink.h"
+#include "core/platform/PosixFileManager.h"
+#include "core/platform/RunLoopDispatch.h"
+#include "core/platform/Workspace.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <latch>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace sweepora {
+namespace {
+
+using test::Browser;
+using test::Db;
+
+// Every tenth row (id % 10 == 0) holds one of these words; the others hold none of them.
+constexpr int kWordCount = 500;
+
+std::shared_ptr<const WordList> fillerWords()
+{
+    auto words = std::make_shared<WordList>();
+    for (int k = 0; k < kWordCount; ++k)
+        words->push_back("aw" + std::to_string(k) + "z");
+    return words;
+}
+
+// The columns a row of each layout cannot do without, and the values the filler gives them.
+struct RowShape {
+    const char* urlColumns;
+    const char* urlValues;  // after "id, url, "
+    const char* visitColumns;
+    const char* visitValues;  // after the id the visit points at
+};
+
+RowShape shapeOf(const HistoryTables& t)
+{
+    const std::string table = t.table;
+    if (table == "history_items")
+        return {"visit_count, daily_visit_counts, should_recompute_derived_visit_counts, visit_count_score",
+                "1, x'', 0, 0", "history_item, visit_time", "700000000.0"};
+    if (table == "urls")
+        return {"title, visit_count, last_visit_time", "'page', 1, 13300000000000000", "url, visit_time",
+                "13300000000000000"};
+    return {"title, visit_count", "'page', 1", "place_id, visit_date", "1700000000000000"};
+}
+
+// A history database of `rows` rows, one visit each, in the given journal mode.
+void fillHistory(const std::string& path, const Browser& b, int rows, const char* journalMode = "DELETE")
+{
+    test::createDatabase(path, b.schema);
+    Db db(path);
+    db.exec(std::string("PRAGMA journal_mode = ") + journalMode);
+    const RowShape s = shapeOf(b.tables);
+    db.exec("BEGIN");
+    db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+            std::to_string(rows) + ") INSERT INTO " + b.tables.table + " (id, url, " + s.urlColumns +
+            ") SELECT i, CASE WHEN i % 10 = 0 THEN 'https://site' || i || '.example/aw' || (i / 10 % " +
+            std::to_string(kWordCount) + ") || 'z/' ELSE 'https://news' || i || '.example/page' END, " + s.urlValues +
+            " FROM n");
+    db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + s.visitColumns + ") SELECT id, " +
+            s.visitValues + " FROM " + b.tables.table);
+    db.exec("COMMIT");
+}
+
+// What a history holds: the matching and the other rows (count and id sum), and the visits.
+struct HistoryState {
+    std::int64_t matching = 0;
+    std::int64_t others = 0;
+    std::int64_t otherIdSum = 0;
+    std::int64_t visits = 0;
+    std::string integrity;
+    bool operator==(const HistoryState&) const = default;
+};
+
+HistoryState stateOf(const std::string& path, const HistoryTables& t)
+{
+    Db db(path);
+    HistoryState s;
+    const std::string table = t.table;
+    s.matching = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 = 0")[0];
+    s.others = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 != 0")[0];
+    s.otherIdSum = db.ints("SELECT total(id) FROM " + table + " WHERE id % 10 != 0")[0];
+    s.visits = db.ints(std::string("SELECT count(*) FROM ") + t.visitsTable)[0];
+    s.integrity = Db::text(db.get(), "PRAGMA integrity_check");
+    return s;
+}
+
+std::ostream& operator<<(std::ostream& out, const HistoryState& s)
+{
+    return out << "{matching " << s.matching << ", others " << s.others << ", id sum " << s.otherIdSum << ", visits "
+               << s.visits << ", integrity " << s.integrity << "}";
+}
+
+// The state after a complete removal of a history filled with `rows` rows.
+HistoryState cleanedState(int rows)
+{
+    const std::int64_t all = rows, matching = rows / 10;
+    const std::int64_t sum = all * (all + 1) / 2 - 10 * matching * (matching + 1) / 2;
+    return {0, all - matching, sum, all - matching, "ok"};
+}
+
+HistoryState untouchedState(int rows)
+{
+    auto s = cleanedState(rows);
+    s.matching = rows / 10;
+    s.visits = rows;
+    return s;
+}
+
+// ---- A sweep tick and a clean on the same databases at once --------------------------------
+
+TEST(HistoryRemovalFault, ASweepTickAndACleanAtOnceRemoveEveryMatchingRowOnce)
+{
+    test::TempVolume v;
+    PosixFileManager fm;
+    fm.addGrant(v.volume().homeUrl());
+    FakeWorkspace workspace;
+    RunLoopDispatch dispatch;
+    CapturingLog log;
+    const auto words = fillerWords();
+    SweepTick sweep(v.volume(), fm, workspace, dispatch, log, [&] { return words; });
+    HistoryRemoval removal(words, fm, log);
+
+    for (const char* bundle : {"/Applications/Safari.app", "/Applications/Google Chrome.app", "/Applications/Firefox.app"})
+        v.install(bundle);
+    const std::string chromeProfile = v.home("Library/Application Support/Google/Chrome/Default");
+    const std::vector<std::pair<std::string, const Browser*>> databases = {
+        {chromeProfile + "/History", &test::browsers()[1]},
+        {v.home("Library/Safari/History.db"), &test::browsers()[0]},
+        {v.home("Library/Application Support/Firefox/Profiles/k3.default-release/places.sqlite"), &test::browsers()[2]},
+    };
+    constexpr int kRows = 8'000;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const auto& [path, browser] : databases) {
+            v.mkdir(parentPath(path));
+            fs::remove(path);
+            fillHistory(path, *browser, kRows, round == 1 ? "WAL" : "DELETE");
+        }
+        v.write(chromeProfile + "/Current Session", "s");
+        const CategoryList list = {addAdultContent(ScanEnv{v.volume(), fm})};
+        ASSERT_EQ(list[0]->items().size(), 3u);
+
+        std::latch start(2);
+        std::thread clean([&] {
+            FileCleanSink sink(fm, removal);
+            start.arrive_and_wait();
+            cleanSelected(list, sink);
+        });
+        start.arrive_and_wait();
+        sweep.addAdultContents();
+        dispatch.waitForWorkers();
+        clean.join();
+
+        for (const auto& [path, browser] : databases)
+            EXPECT_EQ(stateOf(path, browser->tables), cleanedState(kRows)) << browser->name << " round " << round;
+        EXPECT_FALSE(test::exists(chromeProfile + "/Current Session"));
+    }
+    for (const char* line : {"Chrome Deleted", "Safari Deleted", "Firefox Deleted"})
+        EXPECT_EQ(log.count(line), 2u * kRounds) << line;
+}
+
+// ---- Another process holds the database --------------------------------------------------
+
+class HistoryRemovalJournalTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HistoryRemovalJournalTest, ADatabaseLockedByAnotherProcessIsGivenUpAndLeftWhole)
+{
+    test::TempVolume v;
+    PosixFileManager fm;
+    fm.addGrant(v.volume().homeUrl());
+    CapturingLog log;
+    const Browser& chrome = test::browsers()[1];
+    const auto path = v.home("Library/Application Support/Google/Chrome/Default/History");
+    v.mkdir(parentPath(path));
+    constexpr int kRows = 1000;
+    fillHistory(path, chrome, kRows, GetParam());
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        (void)!write(ready[1], "l", 1);
+        sleep(10);
+        _exit(0);
+    }
+    close(ready[1]);  // a holder that fails ends the read instead of leaving it waiting
+    char locked = 0;
+    const bool holding = read(ready[0], &locked, 1) == 1;
+    close(ready[0]);
+    if (!holding) {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        FAIL() << "the other process could not lock the database";
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    HistoryRemoval(fillerWords(), fm, log).deleteChromeAdultHistory(path);
+    const auto took = std::chrono::steady_clock::now() - started;
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+
+    // A bound, not a timing: the removal waits its busy timeout and returns.
+    EXPECT_LT(took, std::chrono::seconds(5));
+    RecordProperty("removalReturnedAfterMs",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    EXPECT_EQ(stateOf(path, chrome.tables), untouchedState(kRows));
+}
+
+// ---- The removing process killed part-way --------------------------------------------------
+
+// A child that runs one removal; returns once the removal is about to start (-1: no child).
+pid_t startRemoval(const std::string& path)
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        PosixFileManager fm;
+        fm.addGrant(parentPath(path));
+        CapturingLog log;
+        HistoryRemoval removal(fillerWords(), fm, log);
+        (void)!write(ready[1], "r", 1);
+        removal.deleteChromeAdultHistory(path);
+        _exit(0);
+    }
+    close(ready[1]);
+    char started = 0;
+    const bool ok = child > 0 && read(ready[0], &started, 1) == 1;
+    close(ready[0]);
+    if (!ok && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return ok ? child : -1;
+}
+
+TEST_P(HistoryRemovalJournalTest, ARemovalKilledAtAnyPointLeavesAllOrNoneOfTheMatchingRows)
+{
+    test::TempVolume v;
+    const Browser& chrome = test::browsers()[1];
+    const auto folder = v.mkdir("Library/Application Support/Google/Chrome/Default");
+    const auto pristine = v.home("pristine.db");
+    constexpr int kRows = 50'000;
+    fillHistory(pristine, chrome, kRows, GetParam());
+    const auto path = folder + "/History";
+
+    // One whole run first: the kill points are fractions of its length, so they fall inside the
+    // removal however fast this machine (or sanitizer build) is.
+    fs::copy_file(pristine, path);
+    pid_t child = startRemoval(path);
+    ASSERT_GT(child, 0);
+    const auto begun = std::chrono::steady_clock::now();
+    waitpid(child, nullptr, 0);
+    const auto whole = std::chrono::steady_clock::now() - begun;
+    ASSERT_EQ(stateOf(path, chrome.tables), cleanedState(kRows));
+
+    int none = 0, all = 0;
+    for (const double fraction : {0.15, 0.5, 0.85, 1.3}) {
+        for (const char* leftover : {"", "-journal", "-wal", "-shm"})
+            fs::remove(path + leftover);
+        fs::copy_file(pristine, path);
+        child = startRemoval(path);
+        ASSERT_GT(child, 0);
+        std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(whole * fraction));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+
+        const auto after = stateOf(path, chrome.tables);
+        if (after == untouchedState(kRows))
+            ++none;
+        else if (after == cleanedState(kRows))
+            ++all;
+        else
+            ADD_FAILURE() << "killed at " << fraction << " of the removal: " << after;
+    }
+    RecordProperty("killedWithNoneRemoved", std::to_string(none));
+    RecordProperty("killedWithAllRemoved", std::to_string(all));
+    RecordProperty("wholeRemovalMs",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(whole).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, HistoryRemovalJournalTest, ::testing::Values("DELETE", "WAL"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace sweepora
