@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,11 @@ namespace sweepora::gui {
 
 int runDesktop(int argc, char** argv, const std::string& root, const std::optional<std::string>& user)
 {
+    // Without a display Qt would abort the process; say what to do instead.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "sweepora: no display to open the window on; 'sweepora scan' prints the scan instead\n");
+        return 1;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("co.quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Sweepora"));
