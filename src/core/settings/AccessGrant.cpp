@@ -20,25 +20,31 @@ std::string AccessGrant::diskPath() const
     return withoutTrailingSlashes(volume_.systemPath("/"));
 }
 
-bool AccessGrant::makeBookMarkURLAccessible(const std::string& key)
+std::optional<std::string> AccessGrant::resolvedFolder(const std::string& key)
 {
     const auto data = defaults_.dataForKey(key);
     if (!data)
-        return false;
-    const auto folder = Bookmarks::resolveBookmarkData(*data);
-    if (!folder)
-        return false;
-    return bookmarks_.startAccessingSecurityScopedResource(*folder);
+        return std::nullopt;
+    return Bookmarks::resolveBookmarkData(*data);
 }
 
+bool AccessGrant::makeBookMarkURLAccessible(const std::string& key)
+{
+    return makeBookMarkURLAccessible(key, [](const std::string&) { return true; });
+}
+
+// A grant stored for another volume (another --root) or another user's home folder does not
+// count: it would open the main window on a home folder the file layer may not touch.
 bool AccessGrant::isUserDirAccessible()
 {
-    return makeBookMarkURLAccessible(SettingsKeys::SaveDirectory);
+    return makeBookMarkURLAccessible(SettingsKeys::SaveDirectory,
+                                     [this](const std::string& folder) { return isAllowedHomeGrantFolder(folder); });
 }
 
 bool AccessGrant::isHDAccessible()
 {
-    return makeBookMarkURLAccessible(SettingsKeys::SaveDirectoryForHD);
+    return makeBookMarkURLAccessible(SettingsKeys::SaveDirectoryForHD,
+                                     [this](const std::string& folder) { return isAllowedDiskGrantFolder(folder); });
 }
 
 bool AccessGrant::isAllowedHomeGrantFolder(const std::string& path) const

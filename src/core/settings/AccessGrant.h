@@ -23,13 +23,17 @@ public:
     // The volume's "/" (its root folder).
     [[nodiscard]] std::string diskPath() const;
 
-    // The stored home-folder grant resolves and is now active. Whether the home folder is
+    // The stored home-folder grant resolves, covers this volume's home folder (it is that
+    // folder, "/Users" or "/" of the volume) and is now active. Whether the home folder is
     // writable plays no part: a grant given once holds at every later start.
     [[nodiscard]] bool isUserDirAccessible();
     // The same for the whole-disk grant.
     [[nodiscard]] bool isHDAccessible();
     // Resolves the bookmark stored under the key and starts access to its folder.
     [[nodiscard]] bool makeBookMarkURLAccessible(const std::string& key);
+    // The same, only when the resolved folder is one the predicate accepts.
+    template <typename Accept>
+    [[nodiscard]] bool makeBookMarkURLAccessible(const std::string& key, Accept accept);
 
     // The home-folder pick may confirm the home-folder path, "/Users" and "/".
     [[nodiscard]] bool isAllowedHomeGrantFolder(const std::string& path) const;
@@ -45,11 +49,19 @@ public:
     [[nodiscard]] const Volume& volume() const { return volume_; }
 
 private:
+    [[nodiscard]] std::optional<std::string> resolvedFolder(const std::string& key);
     [[nodiscard]] std::optional<std::string> grant(const std::string& picked, bool wholeDisk);
 
     Volume volume_;
     UserDefaults& defaults_;
     Bookmarks& bookmarks_;
 };
+
+template <typename Accept>
+bool AccessGrant::makeBookMarkURLAccessible(const std::string& key, Accept accept)
+{
+    const auto folder = resolvedFolder(key);
+    return folder && accept(*folder) && bookmarks_.startAccessingSecurityScopedResource(*folder);
+}
 
 } // namespace sweepora

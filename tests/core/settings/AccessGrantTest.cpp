@@ -136,3 +136,32 @@ TEST(AccessGrant, WholeDiskStoredUnderBothKeys)
 
 } // namespace
 } // namespace sweepora
+
+namespace sweepora {
+namespace {
+
+// A grant stored while another volume (or another user) was scanned resolves, but does not
+// cover this volume's home folder: the access window is shown again and nothing is granted.
+TEST(AccessGrant, AGrantForAnotherVolumeDoesNotCount)
+{
+    test::TempVolume first("alice"), second("alice");
+    InMemoryUserDefaults defaults;
+    {
+        PosixFileManager files;
+        Bookmarks bookmarks(files);
+        AccessGrant grant(first.volume(), defaults, bookmarks);
+        ASSERT_EQ(grant.grantHomeFolder(first.home()), std::nullopt);
+    }
+    PosixFileManager files;
+    Bookmarks bookmarks(files);
+    AccessGrant other(second.volume(), defaults, bookmarks);
+    EXPECT_FALSE(other.isUserDirAccessible());
+    EXPECT_FALSE(files.isGranted(first.home("Library")));
+    EXPECT_FALSE(files.isGranted(second.home("Library")));
+    AccessGrant same(first.volume(), defaults, bookmarks);
+    EXPECT_TRUE(same.isUserDirAccessible());
+    EXPECT_TRUE(files.isGranted(first.home("Library")));
+}
+
+} // namespace
+} // namespace sweepora
