@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ struct Browser {
     const char* fileName;  // the database's file name
     void (HistoryRemoval::*remove)(const std::string&);
 };
+
+// Test names and failure messages show the browser, not the struct's bytes.
+inline void PrintTo(const Browser& browser, std::ostream* out)
+{
+    *out << browser.name;
+}
 
 inline const std::vector<Browser>& browsers()
 {
