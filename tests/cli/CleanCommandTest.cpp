@@ -242,52 +242,19 @@ TEST(CleanCommand, ANameWithANewlineIsOneLineOfTheDryRun)
     EXPECT_EQ(test::readAll(v.home("Documents/kept.txt")), "kept");
 }
 
-// Runs the executable with a terminal as its standard input, typing `typed` into it; returns
-// the exit status and what it wrote to standard error.
-std::pair<int, std::string> runOnTerminal(const std::vector<std::string>& args, const std::string& typed,
-                                          const std::string& errFile)
-{
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-        return {-1, "no pseudo-terminal"};
-    const std::string slave = ptsname(master);
-    std::vector<std::string> argvStrings = {SWEEPORA_BIN};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addclose(&actions, master);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        (void)!write(master, typed.data(), typed.size());
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(master);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, test::readAll(errFile)};
-}
-
 TEST(CleanCommand, TheTerminalAnswerDecides)
 {
     Demo d;
-    const std::string errFile = d.v.root() + "/err.txt";
     const auto args = d.args({"--select-none", "--select", "Mail"});
     const Listing before = listing(d.v.root() + "/Users");
 
-    const auto [declined, declinedErr] = runOnTerminal(args, "n\n", errFile);
-    EXPECT_EQ(declined, 2) << declinedErr;
-    EXPECT_NE(declinedErr.find("Are you sure you want to erase selected privacy data? [y/N]"), std::string::npos);
+    const auto declined = test::runSweeporaOnTerminal(args, "n\n");
+    EXPECT_EQ(declined.exitCode, 2) << declined.err;
+    EXPECT_NE(declined.err.find("Are you sure you want to erase selected privacy data? [y/N]"), std::string::npos);
     EXPECT_EQ(listing(d.v.root() + "/Users"), before);
 
-    const auto [confirmed, confirmedErr] = runOnTerminal(args, "y\n", errFile);
-    EXPECT_EQ(confirmed, 0) << confirmedErr;
+    const auto confirmed = test::runSweeporaOnTerminal(args, "y\n");
+    EXPECT_EQ(confirmed.exitCode, 0) << confirmed.err;
     EXPECT_NE(listing(d.v.root() + "/Users"), before);
 }
 

@@ -81,8 +81,9 @@ TEST(ExtensionsScan, DemoVolumeShowsGroupedRowsAndTheResetRow)
         for (const auto& path : row["AllList"])
             EXPECT_EQ(path.get<std::string>().find("/Applications/"), std::string::npos)
                 << "the built-in add-on inside the bundle is never offered: " << path;
-        if (row["NameText"] == "Tab Stash v2.3.1")
+        if (row["NameText"] == "Tab Stash v2.3.1") {
             EXPECT_EQ(row["AllList"], Json::array({profile + "/extensions/tabstash@quillmere-demo.org.xpi"}));
+        }
     }
 
     const Json& reset = c["List"].back();

@@ -157,24 +157,33 @@ const char* signalName(int sig)
     }
 }
 
+// The first crash of the process opens its report and writes the header; a second one (a
+// fault inside the handler) gets -1 and writes nothing.
+int beginReport()
+{
+    if (g_reported)
+        return -1;
+    g_reported = 1;
+    const std::time_t now = ::time(nullptr);
+    const int fd = openReport(now);
+    if (fd >= 0)
+        writeHeader(fd, now);
+    return fd;
+}
+
 void onFatalSignal(int sig)
 {
-    if (!g_reported) {
-        g_reported = 1;
-        const std::time_t now = ::time(nullptr);
-        const int fd = openReport(now);
-        if (fd >= 0) {
-            writeHeader(fd, now);
-            Buffer line;
-            line.add("reason: fatal signal ");
-            line.addNumber(static_cast<unsigned long long>(sig));
-            line.add(" (");
-            line.add(signalName(sig));
-            line.add(")\n");
-            writeAll(fd, line.data, line.length);
-            writeBacktrace(fd);
-            ::close(fd);
-        }
+    const int fd = beginReport();
+    if (fd >= 0) {
+        Buffer line;
+        line.add("reason: fatal signal ");
+        line.addNumber(static_cast<unsigned long long>(sig));
+        line.add(" (");
+        line.add(signalName(sig));
+        line.add(")\n");
+        writeAll(fd, line.data, line.length);
+        writeBacktrace(fd);
+        ::close(fd);
     }
     // Die of the same signal, so the parent and any core dump see the real cause.
     ::signal(sig, SIG_DFL);
@@ -183,29 +192,24 @@ void onFatalSignal(int sig)
 
 void onTerminate()
 {
-    if (!g_reported) {
-        g_reported = 1;
-        const std::time_t now = ::time(nullptr);
-        const int fd = openReport(now);
-        if (fd >= 0) {
-            writeHeader(fd, now);
-            writeText(fd, "reason: uncaught exception");
-            if (std::exception_ptr current = std::current_exception()) {
-                try {
-                    std::rethrow_exception(current);
-                } catch (const std::exception& e) {
-                    writeText(fd, " ");
-                    writeText(fd, typeid(e).name());
-                    writeText(fd, ": ");
-                    writeText(fd, e.what());
-                } catch (...) {
-                    writeText(fd, " of an unknown type");
-                }
+    const int fd = beginReport();
+    if (fd >= 0) {
+        writeText(fd, "reason: uncaught exception");
+        if (std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const std::exception& e) {
+                writeText(fd, " ");
+                writeText(fd, typeid(e).name());
+                writeText(fd, ": ");
+                writeText(fd, e.what());
+            } catch (...) {
+                writeText(fd, " of an unknown type");
             }
-            writeText(fd, "\n");
-            writeBacktrace(fd);
-            ::close(fd);
         }
+        writeText(fd, "\n");
+        writeBacktrace(fd);
+        ::close(fd);
     }
     ::signal(SIGABRT, SIG_DFL);
     std::abort();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +24,23 @@ std::string slurp(const std::string& path)
     return s.str();
 }
 
+// SWEEPORA_BIN followed by the arguments, as the strings behind an argv array.
+std::vector<std::string> commandLine(const std::vector<std::string>& args)
+{
+    std::vector<std::string> strings = {SWEEPORA_BIN};
+    strings.insert(strings.end(), args.begin(), args.end());
+    return strings;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 } // namespace
 
 ProgramResult runSweepora(const std::vector<std::string>& args, const std::string& stdinText,
@@ -35,21 +53,13 @@ ProgramResult runSweepora(const std::vector<std::string>& args, const std::strin
     const std::string in = base + "/in", out = base + "/out", err = base + "/err";
     std::ofstream(in, std::ios::binary) << stdinText;
 
-    std::vector<std::string> argvStrings = {SWEEPORA_BIN};
-    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argvStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
+    auto argvStrings = commandLine(args);
+    auto argv = pointersTo(argvStrings);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e)
         envStrings.emplace_back(*e);
     envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    auto envp = pointersTo(envStrings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -67,6 +77,44 @@ ProgramResult runSweepora(const std::vector<std::string>& args, const std::strin
     result.out = slurp(out);
     result.err = slurp(err);
     std::string cleanup = "rm -rf '" + base + "'";
+    (void)std::system(cleanup.c_str());
+    return result;
+}
+
+ProgramResult runSweeporaOnTerminal(const std::vector<std::string>& args, const std::string& typed)
+{
+    ProgramResult result;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        result.err = "no pseudo-terminal";
+        return result;
+    }
+    const std::string slave = ptsname(master);
+    char dir[] = "/tmp/sweepora-run-XXXXXX";
+    if (!mkdtemp(dir)) {
+        close(master);
+        return result;
+    }
+    const std::string err = std::string(dir) + "/err";
+    auto argvStrings = commandLine(args);
+    auto argv = pointersTo(argvStrings);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addclose(&actions, master);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        (void)!write(master, typed.data(), typed.size());
+        int status = 0;
+        waitpid(pid, &status, 0);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(master);
+    result.err = slurp(err);
+    std::string cleanup = "rm -rf '" + std::string(dir) + "'";
     (void)std::system(cleanup.c_str());
     return result;
 }

@@ -16,4 +16,8 @@ struct ProgramResult {
 ProgramResult runSweepora(const std::vector<std::string>& args, const std::string& stdinText = {},
                           const std::vector<std::string>& extraEnv = {});
 
+// Runs SWEEPORA_BIN with a pseudo-terminal as standard input, typing `typed` into it;
+// standard output is discarded, standard error kept.
+ProgramResult runSweeporaOnTerminal(const std::vector<std::string>& args, const std::string& typed);
+
 } // namespace sweepora::test
