@@ -21,7 +21,7 @@ int main(int argc, char** argv)
             threads = static_cast<unsigned>(std::atoi(argv[i + 1]));
     sweepora::PosixFileManager files(threads);
     const auto start = std::chrono::steady_clock::now();
-    const std::int64_t total = files.totalAllocatedSize(argv[1]);
+    const std::int64_t total = files.totalAllocatedSize(argv[1]).bytes;
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%lld bytes in %.3f s\n", static_cast<long long>(total), took.count());
     return 0;

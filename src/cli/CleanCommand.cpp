@@ -13,6 +13,8 @@
 #include "core/platform/Workspace.h"
 #include "core/selection/TickRules.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +47,10 @@ Answer askOnTerminal()
 void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
 {
     for (const auto& e : entries) {
+        if (!e.refusal.empty()) {
+            std::cerr << "sweepora clean: would not clean " << printableText(e.path) << ": " << e.refusal << '\n';
+            continue;
+        }
         if (e.kind == DryRunCleanSink::Entry::Kind::Path) {
             std::cout << printableText(e.path) << '\n';
             continue;
@@ -55,6 +61,30 @@ void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
             std::cout << ", and \"Current Session\" and \"Current Tabs\" beside it";
         std::cout << ")\n";
     }
+}
+
+// The preview as JSON: the paths that would go, the databases that would be searched, and
+// what would be refused with the reason.
+void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries)
+{
+    using Json = nlohmann::ordered_json;
+    Json remove = Json::array();
+    Json search = Json::array();
+    Json refused = Json::array();
+    for (const auto& e : entries) {
+        if (!e.refusal.empty())
+            refused.push_back({{"path", e.path}, {"reason", e.refusal}});
+        else if (e.kind == DryRunCleanSink::Entry::Kind::Path)
+            remove.push_back(e.path);
+        else
+            search.push_back({{"database", e.path}, {"item", e.nameText}});
+    }
+    Json out = Json::object();
+    out["remove"] = std::move(remove);
+    out["search"] = std::move(search);
+    out["refused"] = std::move(refused);
+    // Invalid UTF-8 in a path is replaced, as in the scan's JSON.
+    std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 } // namespace
@@ -100,20 +130,25 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     ProcWorkspace workspace;
     SyslogLog log;
 
+    // Removal is allowed below the volume's home folder only.
+    session.fileManager.addGrant(session.volume.homeUrl());
+    const auto words = loadAdultWords(&log);
+    HistoryRemoval historyRemoval(words, session.fileManager, log);
+
     if (options.dryRun) {
         const CategoryList selected = selectedCategories(categories);
         if (!BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, session.volume, log))
             return kExitBrowsersRunning;
-        DryRunCleanSink sink;
+        DryRunCleanSink sink(session.fileManager, historyRemoval);
         cleanSelected(categories, sink);
-        printDryRun(sink.entries());
+        if (options.json)
+            printDryRunJson(sink.entries());
+        else
+            printDryRun(sink.entries());
         std::cout.flush();
         return std::cout.good() ? kExitOk : kExitError;
     }
 
-    // Removal is allowed below the volume's home folder only.
-    session.fileManager.addGrant(session.volume.homeUrl());
-    const auto words = loadAdultWords();
     const ItemList ticked = tickedItems(categories);
     const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
         return !i->AllList && i->Path && isAdultHistoryItemName(i->NameText);
@@ -122,7 +157,6 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     if (historyTicked && !words)
         std::cerr << "sweepora clean: no adult word list could be read (SWEEPORA_WORDLIST or resources/"
                      "adultWord.plist); no history rows will be removed\n";
-    HistoryRemoval historyRemoval(words, session.fileManager, log);
     FileCleanSink sink(session.fileManager, historyRemoval);
     CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
     controller.cleanDelay = std::chrono::milliseconds(0);
@@ -138,11 +172,13 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     session.dispatch.runUntil([&cleaned] { return cleaned; });
     session.waitForScan();
 
-    for (const auto& path : sink.pathsNotRemoved())
-        std::cerr << "sweepora clean: could not remove " << printableText(path) << '\n';
+    for (const auto& stayed : sink.notCleaned())
+        std::cerr << "sweepora clean: could not clean " << printableText(stayed.path) << ": " << stayed.reason << '\n';
     std::cout << (options.json ? categoriesToJson(categories) : categoriesToTable(categories));
     std::cout.flush();
-    return std::cout.good() ? kExitOk : kExitError;
+    if (!std::cout.good())
+        return kExitError;
+    return sink.notCleaned().empty() ? kExitOk : kExitNotAllCleaned;
 }
 
 } // namespace sweepora::cli

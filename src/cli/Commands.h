@@ -1,6 +1,7 @@
 #pragma once
 // The command-line subcommands. Each returns the process's exit status: 0 done, 1 bad usage or
-// an error, 2 the confirmation was declined or could not be asked, 3 affected browsers run.
+// an error, 2 the confirmation was declined or could not be asked, 3 affected browsers run,
+// 4 the clean finished but some paths or databases could not be cleaned.
 
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitError = 1;
 inline constexpr int kExitDeclined = 2;
 inline constexpr int kExitBrowsersRunning = 3;
+inline constexpr int kExitNotAllCleaned = 4;
 
 struct VolumeOptions {
     std::string root = "/";

@@ -26,6 +26,8 @@ Json itemToJson(const ScanItem& item)
         j["Path"] = *item.Path;
     if (item.bytes)
         j["bytes"] = *item.bytes;
+    if (item.incomplete)
+        j["incomplete"] = true;
     return j;
 }
 
@@ -134,6 +136,8 @@ std::string categoriesToTable(const CategoryList& categories)
             std::string size = item->sizeText.value_or("");
             if (!item->isEnabled && size.empty())
                 size = "-";
+            if (item->incomplete)
+                size += " (part could not be read)";
             std::snprintf(line, sizeof line, "    %s %-40s %s\n", tick(item->isChecked),
                           printableText(item->NameText).c_str(), size.c_str());
             out += line;

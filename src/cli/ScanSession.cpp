@@ -1,5 +1,7 @@
 #include "cli/ScanSession.h"
 
+#include "cli/ScanOutput.h"
+
 #include <sys/stat.h>
 
 #include <iostream>
@@ -14,7 +16,20 @@ ScanSession::ScanSession(const VolumeOptions& options)
     if (stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         std::cerr << "sweepora: the volume root " << options.root << " is not a folder\n";
         valid_ = false;
+        return;
     }
+    // The home is resolved once, inside the volume, and every path below it is reached
+    // through the descriptor held from here on.
+    const auto home = volume.openHome();
+    if (home->status() == HomeFolder::Status::BadLogin) {
+        std::cerr << "sweepora: " << home->problem() << '\n';
+        valid_ = false;
+        return;
+    }
+    if (home->reachedThroughLink())
+        std::cerr << "sweepora: " << printableText(home->namedPath()) << " is a link inside the volume; working on "
+                  << printableText(home->path()) << '\n';
+    fileManager.useHome(home);
 }
 
 CategoryList& ScanSession::scan()

@@ -16,7 +16,8 @@ class ScanSession {
 public:
     explicit ScanSession(const VolumeOptions& options);
 
-    // False, with a message on standard error, when the volume root is not a folder.
+    // False, with a message on standard error, when the volume root is not a folder or the
+    // login name is not a plain name.
     [[nodiscard]] bool valid() const { return valid_; }
     // Starts a scan (or waits for the one running) and runs the loop until it has ended.
     CategoryList& scan();

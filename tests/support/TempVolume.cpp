@@ -29,6 +29,12 @@ TempVolume::TempVolume(std::string user) : root_(makeTempRoot()), volume_(root_,
     fs::create_directories(volume_.homeUrl());
 }
 
+void TempVolume::grantHome(FileManager& files) const
+{
+    files.useHome(volume_.openHome());
+    files.addGrant(volume_.homeUrl());
+}
+
 TempVolume::~TempVolume()
 {
     std::error_code ec;

@@ -1,6 +1,7 @@
 #pragma once
 // A volume built in a fresh temporary folder for one test, removed afterwards.
 
+#include "core/platform/FileManager.h"
 #include "core/platform/Volume.h"
 
 #include <cstdint>
@@ -31,6 +32,11 @@ public:
     std::string writeSized(std::string_view path, std::size_t bytes) const;
     // Makes an application bundle folder present (for instance "/Applications/Safari.app").
     std::string install(std::string_view bundlePath) const;
+
+    // Hands the volume's home to the file layer, as a front end does at its start, and grants it.
+    void grantHome(FileManager& files) const;
+    // Only the home, without a grant.
+    void useHome(FileManager& files) const { files.useHome(volume_.openHome()); }
 
     // The allocated size of one file as the file system reports it.
     [[nodiscard]] static std::int64_t allocated(const std::string& path);

@@ -2,12 +2,17 @@
 // Deletes adult history from one browser's history database: every row whose address
 // contains a word of the list (by LIKE's rules), with the visits that point at it, in one
 // transaction. Built once with the word list it reads; each call opens its own connection.
+// A database is opened only below the home folder, under a grant, through its folder's
+// descriptor and never through a link; no code stored in it runs (triggers and views are off,
+// the searched tables must be real tables), and each database has a time budget.
 
 #include "core/adult/WordList.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/SystemLog.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sweepora {
@@ -24,27 +29,55 @@ inline constexpr HistoryTables kSafariHistoryTables{"history_items", "history_vi
 inline constexpr HistoryTables kChromeHistoryTables{"urls", "visits", "url"};
 inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyvisits", "place_id"};
 
+// What became of one database.
+enum class HistoryOutcome {
+    Done,           // searched; the matching rows are gone (or none matched)
+    NotFound,       // no database there: nothing to clean
+    Refused,        // outside the home or the grants
+    ThroughLink,    // the database or a folder on the way is a link
+    NotADatabase,   // not a regular file, not SQLite, or its tables are not the browser's
+    Locked,         // another program held it past the busy timeout
+    ReadOnly,       // the file or its folder cannot be written
+    TimedOut,       // the time budget ran out; rolled back
+    Failed,         // another error; rolled back
+};
+// Why a database was not cleaned, for the user ("locked", "refused as a link", ...).
+[[nodiscard]] const char* describe(HistoryOutcome outcome);
+// Done and NotFound are what a clean wants; the rest mean that the history stayed.
+[[nodiscard]] inline bool isCleaned(HistoryOutcome outcome)
+{
+    return outcome == HistoryOutcome::Done || outcome == HistoryOutcome::NotFound;
+}
+
 class HistoryRemoval {
 public:
     // words may be null (no list): then no row matches.
     HistoryRemoval(std::shared_ptr<const WordList> words, FileManager& fileManager, SystemLog& log);
 
     // Each takes the database location (an adult-history item's "Path") and returns when done.
-    void deleteSafariAdultHistory(const std::string& path);
-    void deleteChromeAdultHistory(const std::string& path);   // also "Current Session", "Current Tabs"
-    void deleteFireFoxAdultHistory(const std::string& path);
+    HistoryOutcome deleteSafariAdultHistory(const std::string& path);
+    HistoryOutcome deleteChromeAdultHistory(const std::string& path);   // also "Current Session", "Current Tabs"
+    HistoryOutcome deleteFireFoxAdultHistory(const std::string& path);
 
-    // Hands the path to the removal named by an adult-history item's "NameText"; false for
+    // Hands the path to the removal named by an adult-history item's "NameText"; nothing for
     // any other name.
-    bool deleteForItemName(const std::string& nameText, const std::string& path);
+    std::optional<HistoryOutcome> deleteForItemName(const std::string& nameText, const std::string& path);
+
+    // The checks the removal makes before it opens a database, without opening it: Done
+    // when it would be searched.
+    [[nodiscard]] HistoryOutcome checkDatabase(const std::string& path) const;
 
     // How long a statement waits for a locked database before it fails.
     static constexpr int kBusyTimeoutMs = 2000;
+    // How long one database may take in all; past it the removal is interrupted and rolled back.
+    static constexpr std::chrono::milliseconds kDefaultBudget{30000};
+    std::chrono::milliseconds budget = kDefaultBudget;
 
 private:
-    // Opens the database, removes the matching rows and their visits; false when the
-    // database will not open (nothing else may happen then).
-    [[nodiscard]] bool removeFrom(const std::string& path, const HistoryTables& tables);
+    // Opens the database, removes the matching rows and their visits.
+    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const HistoryTables& tables);
+    // Logs a database that was not cleaned.
+    HistoryOutcome report(const std::string& path, HistoryOutcome outcome);
 
     std::shared_ptr<const WordList> words_;
     FileManager& fileManager_;

@@ -22,7 +22,7 @@ public:
     using WordListLoader = std::function<std::shared_ptr<const WordList>()>;
 
     SweepTick(Volume volume, FileManager& fileManager, Workspace& workspace, Dispatch& dispatch, SystemLog& log,
-              WordListLoader loader = loadAdultWords);
+              WordListLoader loader = [] { return loadAdultWords(); });
 
     // The timer's action, on the main thread.
     void addAdultContents();

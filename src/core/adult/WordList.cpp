@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/platform/RegularFile.h"
+
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 namespace sweepora {
@@ -36,8 +36,10 @@ std::string executableFolder()
 
 } // namespace
 
-std::shared_ptr<const WordList> wordListFromPlist(std::string_view data)
+std::shared_ptr<const WordList> wordListFromPlist(std::string_view data, std::size_t* skippedWildcards)
 {
+    if (skippedWildcards)
+        *skippedWildcards = 0;
     if (data.empty() || data.size() > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     plist_t root = nullptr;
@@ -61,26 +63,33 @@ std::shared_ptr<const WordList> wordListFromPlist(std::string_view data)
             if (!text)
                 continue;
             const std::string_view word(text, static_cast<std::size_t>(length));
-            // An empty word would match every address and wipe the whole history.
-            if (!word.empty() && word.find('\0') == std::string_view::npos)
-                words->emplace_back(word);
+            // An empty word, or one of wildcards only, would match every address and wipe the
+            // whole history.
+            if (word.empty() || word.find('\0') != std::string_view::npos)
+                continue;
+            if (word.find_first_not_of("%_") == std::string_view::npos) {
+                if (skippedWildcards)
+                    ++*skippedWildcards;
+                continue;
+            }
+            words->emplace_back(word);
         }
     }
     plist_free(root);
     return words;
 }
 
-std::shared_ptr<const WordList> loadWordList(const std::string& file)
+std::shared_ptr<const WordList> loadWordList(const std::string& file, SystemLog* log)
 {
-    if (!isFile(file))
+    // The size is checked before a byte is read.
+    const auto data = readRegularFile(file, kMaxWordListBytes);
+    if (!data)
         return nullptr;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return nullptr;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return nullptr;
-    return wordListFromPlist(data);
+    std::size_t skipped = 0;
+    auto words = wordListFromPlist(*data, &skipped);
+    if (skipped > 0 && log)
+        log->log("Skipped " + std::to_string(skipped) + " word(s) of the word list made only of \"%\" and \"_\"");
+    return words;
 }
 
 std::optional<std::string> adultWordListPath()
@@ -102,10 +111,10 @@ std::optional<std::string> adultWordListPath()
     return std::nullopt;
 }
 
-std::shared_ptr<const WordList> loadAdultWords()
+std::shared_ptr<const WordList> loadAdultWords(SystemLog* log)
 {
     const auto path = adultWordListPath();
-    return path ? loadWordList(*path) : nullptr;
+    return path ? loadWordList(*path, log) : nullptr;
 }
 
 } // namespace sweepora

@@ -6,14 +6,16 @@ void FileCleanSink::removePath(const std::string& path)
 {
     const RemoveResult result = fileManager_.removeItem(path);
     // A file that is already gone is what the clean wanted; only what stayed is kept.
-    if (result == RemoveResult::Refused || result == RemoveResult::Failed)
-        pathsNotRemoved_.push_back(path);
+    if (!isCleaned(result))
+        notCleaned_.push_back({path, describe(result)});
 }
 
 void FileCleanSink::removeHistory(const std::string& nameText, const std::string& databasePath)
 {
     // An item with a name the removal does not know is left alone.
-    (void)historyRemoval_.deleteForItemName(nameText, databasePath);
+    const auto outcome = historyRemoval_.deleteForItemName(nameText, databasePath);
+    if (outcome && !isCleaned(*outcome))
+        notCleaned_.push_back({databasePath, describe(*outcome)});
 }
 
 } // namespace sweepora

@@ -11,6 +11,13 @@
 
 namespace sweepora {
 
+// A path or a database that the clean could not clean, and why.
+struct NotCleaned {
+    std::string path;
+    std::string reason;  // "refused as a link", "locked by another program", ...
+    bool operator==(const NotCleaned&) const = default;
+};
+
 class FileCleanSink final : public CleanSink {
 public:
     FileCleanSink(FileManager& fileManager, HistoryRemoval& historyRemoval)
@@ -21,14 +28,15 @@ public:
     void removePath(const std::string& path) override;
     void removeHistory(const std::string& nameText, const std::string& databasePath) override;
 
-    // Paths that stayed (refused outside the grants, or not removable), in clean order. The
-    // clean itself goes on past them; a front end may tell the user.
-    [[nodiscard]] const std::vector<std::string>& pathsNotRemoved() const { return pathsNotRemoved_; }
+    // What stayed, in clean order: paths refused or not (wholly) removable, databases not
+    // cleaned. A path that was already gone is not among them. The clean itself goes on past
+    // them; a front end tells the user.
+    [[nodiscard]] const std::vector<NotCleaned>& notCleaned() const { return notCleaned_; }
 
 private:
     FileManager& fileManager_;
     HistoryRemoval& historyRemoval_;
-    std::vector<std::string> pathsNotRemoved_;
+    std::vector<NotCleaned> notCleaned_;
 };
 
 } // namespace sweepora

@@ -3,9 +3,11 @@
 // reading small files and permanent removal. The POSIX implementation works relative to
 // descriptors and never follows a symbolic link; removal is refused outside the grants.
 
+#include "core/platform/HomeFolder.h"
 #include "core/platform/Volume.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +15,34 @@
 namespace sweepora {
 
 enum class RemoveResult {
-    Removed,   // the path, and everything below it, is gone
-    NotFound,  // nothing was there
-    Refused,   // outside the active grants, or a path with "." or ".." components
-    Failed,    // something could not be removed (what could be removed is gone)
+    Removed,          // the path, and everything below it, is gone
+    NotFound,         // nothing was there
+    Refused,          // outside the home or the active grants, or a path with "." or ".." components
+    ThroughLink,      // a folder on the way to it is a symbolic link
+    OtherFileSystem,  // a folder below it lies on another file system and was left whole
+    ReadOnly,         // the file system or the permissions do not allow the change
+    Failed,           // something else could not be removed (what could be removed is gone)
+};
+
+// Why a path stayed, for the user: "refused as a link", "on another file system", ...
+[[nodiscard]] const char* describe(RemoveResult result);
+// Removed and NotFound are what a clean wants; the rest mean that something stayed.
+[[nodiscard]] inline bool isCleaned(RemoveResult result)
+{
+    return result == RemoveResult::Removed || result == RemoveResult::NotFound;
+}
+
+// A size walk's outcome: what could be read, and whether everything could.
+struct SizeResult {
+    std::int64_t bytes = 0;
+    bool complete = true;
+};
+
+// A folder below the home, opened for a change to one of its entries.
+struct OpenedParent {
+    int fd = -1;                                 // the folder, owned by the caller; -1 unless Removed
+    std::string name;                            // the entry inside it
+    RemoveResult result = RemoveResult::Refused; // Removed: opened, and the change is allowed
 };
 
 class FileManager {
@@ -43,12 +69,23 @@ public:
     [[nodiscard]] virtual std::int64_t allocatedSize(const std::string& path) = 0;
 
     // The size of a path: a non-folder's allocated size, or for a folder the sum of the
-    // allocated sizes of everything below it (folders add 0), in enumeration order, up to
-    // the first error met. Links are measured as links.
-    [[nodiscard]] virtual std::int64_t totalAllocatedSize(const std::string& path) = 0;
+    // allocated sizes of everything below it that could be read (folders add 0); what cannot
+    // be read is skipped and makes the result incomplete. Links are measured as links.
+    [[nodiscard]] virtual SizeResult totalAllocatedSize(const std::string& path) = 0;
 
     // Removes a file, a link (as a link) or a folder with everything in it, for good.
     [[nodiscard]] virtual RemoveResult removeItem(const std::string& path) = 0;
+    // What removeItem would meet, without removing anything: Removed when it would go ahead,
+    // NotFound when nothing is there, otherwise why it would refuse.
+    [[nodiscard]] virtual RemoveResult checkRemoval(const std::string& path) = 0;
+    // Opens the folder that holds `path` for a change to that entry (a database rewritten in
+    // place), by the same rules as removeItem: below the home, granted, no link on the way.
+    [[nodiscard]] virtual OpenedParent openParentForChange(const std::string& path) = 0;
+
+    // The home folder every path below it is reached through; paths below the home are
+    // then resolved relative to its descriptor, never following a link. Without a home
+    // nothing is removed.
+    virtual void useHome(std::shared_ptr<const HomeFolder> home) = 0;
 
     // The user's Trash folder: the home-folder root + "/.Trash".
     [[nodiscard]] virtual std::optional<std::string> trashDirectory(const Volume& volume) = 0;

@@ -1,6 +1,7 @@
 #include "core/platform/PosixFileManager.h"
 
 #include "core/platform/DirectoryReader.h"
+#include "core/platform/RegularFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,7 +44,7 @@ std::string withoutTrailingSlash(std::string path)
 
 // Walks the components of `relative` (no leading slash, no "." or ".."; the last one excluded)
 // from an open folder, never following a link. Returns the descriptor of the last folder or
-// -1 with the outcome in `result`.
+// -1 with the outcome in `result`. The descriptor passed in is taken over.
 int openParentBelow(int fd, std::string_view relative, std::string& last, RemoveResult& result)
 {
     for (;;) {
@@ -59,7 +60,7 @@ int openParentBelow(int fd, std::string_view relative, std::string& last, Remove
             const int error = errno;
             struct stat st {};
             if (error == ELOOP || (fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
-                result = RemoveResult::Refused;  // the path goes through a link
+                result = RemoveResult::ThroughLink;
             else if (error == ENOENT || error == ENOTDIR)
                 result = RemoveResult::NotFound;
             else
@@ -74,27 +75,150 @@ int openParentBelow(int fd, std::string_view relative, std::string& last, Remove
 
 } // namespace
 
+const char* describe(RemoveResult result)
+{
+    switch (result) {
+    case RemoveResult::Removed:
+        return "removed";
+    case RemoveResult::NotFound:
+        return "already gone";
+    case RemoveResult::Refused:
+        return "refused: outside the granted home folder";
+    case RemoveResult::ThroughLink:
+        return "refused as a link";
+    case RemoveResult::OtherFileSystem:
+        return "on another file system";
+    case RemoveResult::ReadOnly:
+        return "read-only";
+    case RemoveResult::Failed:
+        break;
+    }
+    return "could not be removed";
+}
+
+PosixFileManager::PosixFileManager(unsigned threads)
+    : walker_(TreeWalker::Options{threads, {}}), remover_(TreeRemover::Options{threads, {}})
+{
+}
+
+void PosixFileManager::useHome(std::shared_ptr<const HomeFolder> home)
+{
+    std::lock_guard lock(grantsMutex_);
+    home_ = std::move(home);
+}
+
+std::shared_ptr<const HomeFolder> PosixFileManager::openHome() const
+{
+    std::lock_guard lock(grantsMutex_);
+    return home_ && home_->isOpen() ? home_ : nullptr;
+}
+
+PosixFileManager::Place PosixFileManager::locate(const std::string& rawPath) const
+{
+    Place place;
+    place.path = withoutTrailingSlash(rawPath);
+    place.home = openHome();
+    if (!place.home)
+        return place;
+    const std::string& home = place.home->path();
+    if (place.path == home) {
+        place.kind = Place::Kind::Home;
+    } else if (place.path.size() > home.size() + 1 && place.path.compare(0, home.size(), home) == 0 &&
+               place.path[home.size()] == '/' && isPlainAbsolutePath(place.path)) {
+        place.kind = Place::Kind::BelowHome;
+        place.relative = place.path.substr(home.size() + 1);
+    }
+    return place;
+}
+
+int PosixFileManager::openParent(const Place& place, std::string& name, RemoveResult& result)
+{
+    const int homeFd = openat(place.home->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (homeFd < 0) {
+        result = RemoveResult::Failed;
+        return -1;
+    }
+    return openParentBelow(homeFd, place.relative, name, result);
+}
+
+bool PosixFileManager::statAt(const std::string& path, struct stat& st)
+{
+    const Place place = locate(path);
+    switch (place.kind) {
+    case Place::Kind::Home:
+        return fstat(place.home->fd(), &st) == 0;
+    case Place::Kind::BelowHome: {
+        std::string name;
+        RemoveResult result{};
+        const int parent = openParent(place, name, result);
+        if (parent < 0)
+            return false;
+        const bool ok = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        close(parent);
+        return ok;
+    }
+    case Place::Kind::Elsewhere:
+        break;
+    }
+    return lstat(place.path.c_str(), &st) == 0;
+}
+
+int PosixFileManager::openAt(const std::string& path, int flags)
+{
+    flags |= O_NOFOLLOW | O_CLOEXEC;
+    const Place place = locate(path);
+    switch (place.kind) {
+    case Place::Kind::Home:
+        return openat(place.home->fd(), ".", flags);
+    case Place::Kind::BelowHome: {
+        std::string name;
+        RemoveResult result{};
+        const int parent = openParent(place, name, result);
+        if (parent < 0)
+            return -1;
+        const int fd = openat(parent, name.c_str(), flags);
+        const int error = errno;
+        close(parent);
+        errno = error;
+        return fd;
+    }
+    case Place::Kind::Elsewhere:
+        break;
+    }
+    return open(place.path.c_str(), flags);
+}
+
 bool PosixFileManager::fileExistsAtPath(const std::string& path)
 {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
+    return statAt(path, st);
 }
 
 bool PosixFileManager::isDirectory(const std::string& path)
 {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statAt(path, st) && S_ISDIR(st.st_mode);
 }
 
 bool PosixFileManager::isWritableFileAtPath(const std::string& path)
 {
-    return access(path.c_str(), W_OK) == 0;
+    const Place place = locate(path);
+    if (place.kind != Place::Kind::BelowHome)
+        return access(place.path.c_str(), W_OK) == 0;
+    std::string name;
+    RemoveResult result{};
+    const int parent = openParent(place, name, result);
+    if (parent < 0)
+        return false;
+    const bool writable = faccessat(parent, name.c_str(), W_OK, 0) == 0;
+    close(parent);
+    return writable;
 }
 
 std::vector<std::string> PosixFileManager::contentsOfDirectory(const std::string& path)
 {
     std::vector<std::string> names;
-    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = openAt(path, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return names;
     std::vector<char> buffer(32 * 1024);
@@ -109,70 +233,63 @@ std::vector<std::string> PosixFileManager::contentsOfDirectory(const std::string
 
 std::optional<std::string> PosixFileManager::contentsAtPath(const std::string& path, std::uint64_t maxBytes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        close(fd);
-        return std::nullopt;
-    }
-    std::string data;
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        if (data.size() + static_cast<std::size_t>(n) > maxBytes) {
-            close(fd);
-            return std::nullopt;  // grew past the limit while being read
-        }
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return data;
+    return readRegularFile(openAt(path, O_RDONLY | O_NONBLOCK), maxBytes);
 }
 
 std::int64_t PosixFileManager::allocatedSize(const std::string& path)
 {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    if (!statAt(path, st))
         return 0;
     return static_cast<std::int64_t>(st.st_blocks) * 512;
 }
 
-std::int64_t PosixFileManager::totalAllocatedSize(const std::string& path)
+SizeResult PosixFileManager::totalAllocatedSize(const std::string& path)
 {
-    return walker_.totalAllocatedSize(path).bytes;
+    struct stat st {};
+    if (!statAt(path, st))
+        return {0, errno == ENOENT || errno == ENOTDIR};
+    if (!S_ISDIR(st.st_mode))
+        return {static_cast<std::int64_t>(st.st_blocks) * 512, true};
+    const int fd = openAt(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return {0, errno == ENOENT};
+    return walker_.sizeBelow(fd);
 }
 
-RemoveResult PosixFileManager::removeItem(const std::string& rawPath)
+OpenedParent PosixFileManager::openParentForChange(const std::string& path)
 {
-    const std::string path = withoutTrailingSlash(rawPath);
-    if (!isPlainAbsolutePath(path))
-        return RemoveResult::Refused;
-    const std::string grant = grantHolding(path);
-    if (grant.empty())
-        return RemoveResult::Refused;
-    // The grant folder itself may lie below links (/tmp on some systems); below it, nothing is followed.
-    const int grantFd = open(grant.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (grantFd < 0)
-        return errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
-    const std::size_t skip = grant == "/" ? 1 : grant.size() + 1;
-    std::string name;
+    OpenedParent out;
+    const Place place = locate(path);
+    // Only what lies strictly below the home folder can change, and only under a grant.
+    if (place.kind != Place::Kind::BelowHome || grantHolding(place.path).empty()) {
+        out.result = RemoveResult::Refused;
+        return out;
+    }
     RemoveResult result = RemoveResult::Removed;
-    const int parentFd = openParentBelow(grantFd, std::string_view(path).substr(skip), name, result);
-    if (parentFd < 0)
-        return result;
-    result = remover_.removeEntry(parentFd, name);
-    close(parentFd);
+    out.fd = openParent(place, out.name, result);
+    out.result = out.fd < 0 ? result : RemoveResult::Removed;
+    return out;
+}
+
+RemoveResult PosixFileManager::checkRemoval(const std::string& path)
+{
+    OpenedParent parent = openParentForChange(path);
+    if (parent.fd < 0)
+        return parent.result;
+    struct stat st {};
+    const bool there = fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    close(parent.fd);
+    return there ? RemoveResult::Removed : RemoveResult::NotFound;
+}
+
+RemoveResult PosixFileManager::removeItem(const std::string& path)
+{
+    OpenedParent parent = openParentForChange(path);
+    if (parent.fd < 0)
+        return parent.result;
+    const RemoveResult result = remover_.removeEntry(parent.fd, parent.name);
+    close(parent.fd);
     return result;
 }
 
@@ -194,11 +311,6 @@ void PosixFileManager::clearGrants()
 {
     std::lock_guard lock(grantsMutex_);
     grants_.clear();
-}
-
-PosixFileManager::PosixFileManager(unsigned threads)
-    : walker_(TreeWalker::Options{threads, {}}), remover_(TreeRemover::Options{threads, {}})
-{
 }
 
 std::string PosixFileManager::grantHolding(const std::string& path) const

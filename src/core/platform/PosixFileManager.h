@@ -1,11 +1,15 @@
 #pragma once
 // The file layer on Linux: POSIX calls relative to descriptors, never following a link.
+// Paths below the home folder are reached from its held descriptor; only they can be removed.
 // Size walks and removals of folders run on several threads.
 
 #include "core/platform/FileManager.h"
 #include "core/platform/TreeRemover.h"
 #include "core/platform/TreeWalker.h"
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,11 +27,15 @@ public:
     [[nodiscard]] std::vector<std::string> contentsOfDirectory(const std::string& path) override;
     [[nodiscard]] std::optional<std::string> contentsAtPath(const std::string& path, std::uint64_t maxBytes) override;
     [[nodiscard]] std::int64_t allocatedSize(const std::string& path) override;
-    [[nodiscard]] std::int64_t totalAllocatedSize(const std::string& path) override;
-    // Refuses a relative path, one with "." or ".." components, one outside every grant and a
-    // grant folder itself; the components below the grant folder are opened one by one
-    // without following links, so a link anywhere on the way is refused.
+    [[nodiscard]] SizeResult totalAllocatedSize(const std::string& path) override;
+    // Refuses a relative path, one with "." or ".." components, one that is not strictly below
+    // the home folder, one outside every grant and a grant folder itself; the components below
+    // the home are opened one by one from its descriptor without following links, so a link
+    // anywhere on the way is refused.
     [[nodiscard]] RemoveResult removeItem(const std::string& path) override;
+    [[nodiscard]] RemoveResult checkRemoval(const std::string& path) override;
+    [[nodiscard]] OpenedParent openParentForChange(const std::string& path) override;
+    void useHome(std::shared_ptr<const HomeFolder> home) override;
     [[nodiscard]] std::optional<std::string> trashDirectory(const Volume& volume) override;
 
     void addGrant(const std::string& folder) override;
@@ -35,6 +43,22 @@ public:
     [[nodiscard]] bool isGranted(const std::string& path) const override;
 
 private:
+    // Where a path lies: the home itself, below it (relative to it), or elsewhere (read by path).
+    struct Place {
+        enum class Kind { Home, BelowHome, Elsewhere };
+        Kind kind = Kind::Elsewhere;
+        std::string path;      // without trailing slashes
+        std::string relative;  // BelowHome: the part below the home
+        std::shared_ptr<const HomeFolder> home;
+    };
+    [[nodiscard]] std::shared_ptr<const HomeFolder> openHome() const;
+    [[nodiscard]] Place locate(const std::string& path) const;
+    // The folder holding a BelowHome place, from the home's descriptor; -1 with the reason.
+    [[nodiscard]] static int openParent(const Place& place, std::string& name, RemoveResult& result);
+    // lstat and open(O_NOFOLLOW) that reach paths below the home through its descriptor.
+    [[nodiscard]] bool statAt(const std::string& path, struct stat& st);
+    [[nodiscard]] int openAt(const std::string& path, int flags);
+
     // The longest grant that holds the path strictly below it; "" when none does.
     [[nodiscard]] std::string grantHolding(const std::string& path) const;
 
@@ -42,6 +66,7 @@ private:
     TreeRemover remover_;
     mutable std::mutex grantsMutex_;
     std::vector<std::string> grants_;
+    std::shared_ptr<const HomeFolder> home_;
 };
 
 } // namespace sweepora

@@ -39,18 +39,34 @@ struct Node {
 struct Removal {
     const TreeRemover::Options& options;
     FolderTaskPool<Node*> pool;
+    dev_t device;  // the file system of the folder that holds the removed entry
     bool failed = false;
+    // Why something stayed, beyond "failed": the first reasons met, read after the pool ended.
+    std::atomic<bool> otherFileSystem{false};
+    std::atomic<bool> readOnly{false};
 
-    Removal(const TreeRemover::Options& o, unsigned threads) : options(o), pool(threads) {}
+    Removal(const TreeRemover::Options& o, unsigned threads, dev_t dev) : options(o), pool(threads), device(dev) {}
+
+    // Notes why an unlink or rmdir that failed with `error` left something.
+    void noteError(int error)
+    {
+        if (error == EBUSY || error == EXDEV)
+            otherFileSystem = true;  // a mount point
+        else if (error == EROFS || error == EACCES || error == EPERM)
+            readOnly = true;
+    }
 
     bool blocked(const char* name) const { return options.failUnlink && options.failUnlink(name); }
 
     // Unlinks a non-folder; false when it stays.
-    bool unlinkEntry(int dirFd, const char* name) const
+    bool unlinkEntry(int dirFd, const char* name)
     {
         if (blocked(name))
             return false;
-        return unlinkat(dirFd, name, 0) == 0 || errno == ENOENT;
+        if (unlinkat(dirFd, name, 0) == 0 || errno == ENOENT)
+            return true;
+        noteError(errno);
+        return false;
     }
 
     void clear(Node* node, char* buffer)
@@ -68,8 +84,17 @@ struct Removal {
             } else {
                 // Unreadable: an empty folder can still go, and clearing it again will not help.
                 node->attempts = kClearAttempts;
+                noteError(error);
                 done(node, true);
             }
+            return;
+        }
+        struct stat st {};
+        if (fstat(node->fd, &st) != 0 || st.st_dev != device) {
+            // Another file system mounted here (a bind mount, a tmpfs): it is left whole.
+            otherFileSystem = true;
+            node->failed = true;
+            done(node, false);
             return;
         }
         DirectoryReader reader(node->fd, buffer, kBufferSize);
@@ -84,10 +109,12 @@ struct Removal {
                 }
                 if (unlinkat(node->fd, entry.name, 0) == 0 || errno == ENOENT)
                     continue;
-                if (errno == EISDIR || (errno == EPERM && entry.type == DT_UNKNOWN))
+                if (errno == EISDIR || (errno == EPERM && entry.type == DT_UNKNOWN)) {
                     isFolder = true;  // the file system did not give the type
-                else
+                } else {
+                    noteError(errno);
                     node->failed = true;
+                }
             }
             if (isFolder) {
                 auto* child = new Node;
@@ -97,7 +124,8 @@ struct Removal {
                 children.push_back(child);
             }
         }
-        if (reader.error() != 0)
+        // A folder removed meanwhile by someone else reads as ENOENT: that is not a failure.
+        if (reader.error() != 0 && reader.error() != ENOENT)
             node->failed = true;
         if (children.empty()) {
             done(node, true);
@@ -122,6 +150,8 @@ struct Removal {
                     pool.push(node);
                     return;
                 }
+                if (!node->failed)
+                    noteError(errno);
                 node->failed = true;
             }
             Node* parent = node->parent;
@@ -158,9 +188,29 @@ TreeRemover::TreeRemover(Options options) : options_(std::move(options))
     raiseDescriptorLimit();
 }
 
+static RemoveResult resultOfUnlinkError(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return RemoveResult::NotFound;
+    case EBUSY:
+    case EXDEV:
+        return RemoveResult::OtherFileSystem;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return RemoveResult::ReadOnly;
+    default:
+        return RemoveResult::Failed;
+    }
+}
+
 RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) const
 {
+    struct stat parent {};
     struct stat st {};
+    if (fstat(parentFd, &parent) != 0)
+        return RemoveResult::Failed;
     if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
     if (!S_ISDIR(st.st_mode)) {
@@ -168,13 +218,12 @@ RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) con
             return RemoveResult::Failed;
         if (unlinkat(parentFd, name.c_str(), 0) == 0)
             return RemoveResult::Removed;
-        if (errno == ENOENT)
-            return RemoveResult::NotFound;
         if (errno != EISDIR)
-            return RemoveResult::Failed;
+            return resultOfUnlinkError(errno);
         // Became a folder since the stat: clear it below.
     }
-    Removal removal(options_, options_.threads);
+    // The removal stays on the file system of the folder that holds the entry.
+    Removal removal(options_, options_.threads, parent.st_dev);
     auto* top = new Node;
     top->parentFd = parentFd;
     top->name = name;
@@ -184,9 +233,11 @@ RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) con
             buffer = std::make_unique<char[]>(kBufferSize);
         removal.clear(node, buffer.get());
     });
-    if (removal.failed)
-        return RemoveResult::Failed;
-    return RemoveResult::Removed;
+    if (!removal.failed)
+        return RemoveResult::Removed;
+    if (removal.otherFileSystem)
+        return RemoveResult::OtherFileSystem;
+    return removal.readOnly ? RemoveResult::ReadOnly : RemoveResult::Failed;
 }
 
 } // namespace sweepora

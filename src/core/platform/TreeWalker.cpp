@@ -22,7 +22,6 @@ namespace sweepora {
 namespace {
 
 constexpr std::size_t kBufferSize = 128 * 1024;
-constexpr std::uint32_t kNoCut = std::numeric_limits<std::uint32_t>::max();
 
 struct Subfolder {
     std::int64_t filesBefore = 0;  // the files listed between the previous subfolder and this one
@@ -30,9 +29,8 @@ struct Subfolder {
     bool failed = false;
 };
 
-// One folder while it is pending. A folder's result is an ordered fold over its entries:
-// files before the first subfolder, that subfolder's result, the files after it, and so on;
-// a subfolder that failed ends the fold there, exactly where a one-thread walk would stop.
+// One folder while it is pending. Its result is the sum of its files and of its subfolders'
+// results, and complete only when every one of them could be read.
 struct Node {
     Node* parent = nullptr;
     std::uint32_t slot = 0;  // index among the parent's subfolders
@@ -40,7 +38,6 @@ struct Node {
     int fd = -1;
     std::atomic<std::uint32_t> fdUsers{0};  // subfolders that still have to open themselves from fd
     std::atomic<std::uint32_t> pending{0};  // subfolders whose result has not arrived
-    std::atomic<std::uint32_t> cutAt{kNoCut};  // first subfolder known to have failed
     std::vector<Subfolder> subfolders;
     std::int64_t tail = 0;  // files after the last subfolder
     bool listingFailed = false;
@@ -70,16 +67,10 @@ struct Walk {
     bool injected(const char* name) const { return options.failEntry && options.failEntry(name); }
 
     // Opens a subfolder from its parent's descriptor, never following a link. Returns false
-    // when the node is already settled (gone, replaced by a file, failed, or not needed).
+    // when the node is already settled (gone, replaced by a file, or unreadable).
     bool open(Node* node)
     {
         Node* parent = node->parent;
-        if (parent->cutAt.load(std::memory_order_relaxed) < node->slot) {
-            // An earlier sibling failed: the fold stops before this one, whatever it holds.
-            releaseParentFd(node);
-            finish(node, 0, false);
-            return false;
-        }
         node->fd = openat(parent->fd, node->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (node->fd >= 0) {
             releaseParentFd(node);
@@ -115,7 +106,7 @@ struct Walk {
         while (reader.next(entry)) {
             if (injected(entry.name)) {
                 node->listingFailed = true;
-                break;
+                continue;
             }
             bool isFolder = entry.type == DT_DIR;
             if (!isFolder) {
@@ -124,10 +115,9 @@ struct Walk {
                 struct statx st {};
                 if (statx(node->fd, entry.name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_BLOCKS,
                           &st) != 0) {
-                    if (errno == ENOENT)
-                        continue;  // vanished since the listing
-                    node->listingFailed = true;
-                    break;
+                    if (errno != ENOENT)  // else vanished since the listing
+                        node->listingFailed = true;
+                    continue;
                 }
                 isFolder = S_ISDIR(st.stx_mode);
                 if (!isFolder)
@@ -143,7 +133,8 @@ struct Walk {
                 children.push_back(child);
             }
         }
-        if (reader.error() != 0)
+        // A folder removed while it was listed reads as ENOENT: nothing is missing from the sum.
+        if (reader.error() != 0 && reader.error() != ENOENT)
             node->listingFailed = true;
         node->tail = run;
         const auto count = static_cast<std::uint32_t>(children.size());
@@ -158,16 +149,17 @@ struct Walk {
         pool.push(children);
     }
 
-    // Folds a folder whose subfolders have all reported.
+    // Folds a folder whose subfolders have all reported: what could not be read is left out
+    // of the sum and marks it incomplete.
     static WalkResult fold(const Node* node)
     {
-        std::int64_t bytes = 0;
+        std::int64_t bytes = node->tail;
+        bool complete = !node->listingFailed;
         for (const auto& sub : node->subfolders) {
             bytes += sub.filesBefore + sub.bytes;
-            if (sub.failed)
-                return {bytes, false};
+            complete = complete && !sub.failed;
         }
-        return {bytes + node->tail, !node->listingFailed};
+        return {bytes, complete};
     }
 
     void settle(Node* node)
@@ -188,11 +180,6 @@ struct Walk {
             auto& sub = parent->subfolders[node->slot];
             sub.bytes = bytes;
             sub.failed = failed;
-            if (failed) {
-                auto cut = parent->cutAt.load(std::memory_order_relaxed);
-                while (node->slot < cut && !parent->cutAt.compare_exchange_weak(cut, node->slot)) {
-                }
-            }
             delete node;
             if (parent->pending.fetch_sub(1, std::memory_order_acq_rel) != 1)
                 return;

@@ -1,7 +1,10 @@
 #pragma once
 // The size walk below a folder: the allocated sizes (st_blocks * 512) of everything beneath
-// it, summed in the file system's depth-first enumeration order up to the first error, with
-// folders walked in parallel. The parallel sum equals the one-thread sum exactly.
+// it that can be read, with folders walked in parallel. What cannot be read (a folder without
+// permission, an entry that cannot be asked) is skipped, the walk goes on, and the result says
+// it is incomplete. The parallel sum equals the one-thread sum exactly.
+
+#include "core/platform/FileManager.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,10 +13,7 @@
 
 namespace sweepora {
 
-struct WalkResult {
-    std::int64_t bytes = 0;
-    bool complete = true;  // false when an error ended the walk early
-};
+using WalkResult = SizeResult;
 
 class TreeWalker {
 public:

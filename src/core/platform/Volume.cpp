@@ -33,8 +33,17 @@ std::string Volume::systemPath(std::string_view macPath) const
     return out;
 }
 
+std::shared_ptr<const HomeFolder> Volume::openHome() const
+{
+    if (!state_->home)
+        state_->home = HomeFolder::open(root_, user_);
+    return state_->home;
+}
+
 std::string Volume::homeUrl() const
 {
+    if (state_->home && state_->home->isOpen())
+        return state_->home->path();
     return systemPath("/Users/" + user_);
 }
 

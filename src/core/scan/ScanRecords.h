@@ -37,6 +37,8 @@ struct ScanItem {
 
     // The 64-bit total behind sizeText, when the item was sized.
     std::optional<std::int64_t> bytes;
+    // True when part of the item could not be read: bytes is what could be.
+    bool incomplete = false;
 
     [[nodiscard]] bool isHeaderRow() const { return !isHeader.value_or(false); }
 };

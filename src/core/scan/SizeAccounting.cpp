@@ -22,7 +22,7 @@ ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name)
     return item;
 }
 
-std::int64_t fileSizeOf(const ScanEnv& env, const std::string& path)
+SizeResult fileSizeOf(const ScanEnv& env, const std::string& path)
 {
     return env.fileManager.totalAllocatedSize(path);
 }
@@ -32,9 +32,15 @@ std::int64_t countSize(const ScanEnv& env, ItemList& items)
     std::int64_t total = 0;
     for (auto& item : items) {
         std::int64_t itemTotal = 0;
-        if (item->AllList)
-            for (const auto& path : *item->AllList)
-                itemTotal += fileSizeOf(env, path);
+        bool complete = true;
+        if (item->AllList) {
+            for (const auto& path : *item->AllList) {
+                const SizeResult size = fileSizeOf(env, path);
+                itemTotal += size.bytes;
+                complete = complete && size.complete;
+            }
+        }
+        item->incomplete = !complete;
         auto text = sizeTextFor(itemTotal);
         item->sizeText = std::move(text.text);
         item->isEnabled = text.enabled;

@@ -24,7 +24,7 @@ struct SizeText {
 [[nodiscard]] ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name);
 
 // The size of one path: a non-folder's allocated size, a folder's walked total.
-[[nodiscard]] std::int64_t fileSizeOf(const ScanEnv& env, const std::string& path);
+[[nodiscard]] SizeResult fileSizeOf(const ScanEnv& env, const std::string& path);
 
 // Sizes every item of the list (its "sizeText", "isEnabled" and total) and returns the sum.
 std::int64_t countSize(const ScanEnv& env, ItemList& items);

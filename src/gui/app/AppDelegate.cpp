@@ -63,6 +63,9 @@ AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
 {
     // Closing or hiding the last window never ends the program; only an explicit quit does.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The home is resolved once, inside the volume, and held open: every path below it is
+    // reached through that descriptor for the program's whole run.
+    fileManager_.useHome(volume_.openHome());
     // Until the access grant is in place the home folder counts as granted.
     isUserDirAccessible = [this] {
         fileManager_.addGrant(volume_.homeUrl());

@@ -1,5 +1,6 @@
 // The desktop application's entry point: the application object, its delegate, the loop.
 
+#include "core/platform/HomeFolder.h"
 #include "gui/app/AppDelegate.h"
 
 #include <QApplication>
@@ -16,6 +17,11 @@ int runDesktop(int argc, char** argv, const std::string& root, const std::option
     // Without a display Qt would abort the process; say what to do instead.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "sweepora: no display to open the window on; 'sweepora scan' prints the scan instead\n");
+        return 1;
+    }
+    if (user && !HomeFolder::isPlainLogin(*user)) {
+        std::fprintf(stderr, "sweepora: the login name \"%s\" is not a plain name (no \"/\", not \".\" or \"..\")\n",
+                     user->c_str());
         return 1;
     }
     QApplication app(argc, argv);

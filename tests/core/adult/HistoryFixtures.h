@@ -77,7 +77,7 @@ struct Browser {
     const char* schema;
     HistoryTables tables;
     const char* fileName;  // the database's file name
-    void (HistoryRemoval::*remove)(const std::string&);
+    HistoryOutcome (HistoryRemoval::*remove)(const std::string&);
 };
 
 // Test names and failure messages show the browser, not the struct's bytes.

@@ -28,7 +28,7 @@ using Ids = std::vector<std::int64_t>;
 
 class HistoryRemovalTest : public ::testing::TestWithParam<Browser> {
 protected:
-    HistoryRemovalTest() { fm.addGrant(v.volume().homeUrl()); }
+    HistoryRemovalTest() { v.grantHome(fm); }
 
     std::string databasePath(const std::string& name = "profile") const
     {
@@ -275,7 +275,7 @@ TEST_P(HistoryRemovalTest, NoListOrAnEmptyOneDeletesNothingAndStillLogs)
     EXPECT_EQ(log.count(logLine()), 2u);
 }
 
-TEST_P(HistoryRemovalTest, ADatabaseThatWillNotOpenIsLeftAloneSilently)
+TEST_P(HistoryRemovalTest, ADatabaseThatWillNotOpenIsLeftAloneAndSaidSo)
 {
     const std::string missing = databasePath("missing");
     v.mkdir(parentPath(missing));
@@ -287,7 +287,8 @@ TEST_P(HistoryRemovalTest, ADatabaseThatWillNotOpenIsLeftAloneSilently)
         EXPECT_EQ(test::exists(path), path == notADatabase) << path << ": never created";
     }
     EXPECT_EQ(test::readAll(notADatabase), std::string(4096, 'x'));
-    EXPECT_TRUE(log.lines().empty());
+    // Nothing there is nothing to clean; a file that is not a database is reported.
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"History not cleaned: " + notADatabase + " (not a history database)"});
 }
 
 TEST_P(HistoryRemovalTest, AMissingTableIsSkipped)
@@ -336,7 +337,7 @@ protected:
 
 TEST_F(ChromeSessionFilesTest, GoWithAnEmptyListAndAreSkippedWhenMissing)
 {
-    fm.addGrant(v.volume().homeUrl());
+    v.grantHome(fm);
     const auto session = v.write(joinPath(profile(), "Current Session"), "tabs");
     const auto tabs = v.write(joinPath(profile(), "Current Tabs"), "tabs");
     const auto lastSession = v.write(joinPath(profile(), "Last Session"), "kept");
@@ -351,22 +352,25 @@ TEST_F(ChromeSessionFilesTest, GoWithAnEmptyListAndAreSkippedWhenMissing)
     EXPECT_EQ(log.count("Chrome Deleted"), 2u);
 }
 
-TEST_F(ChromeSessionFilesTest, StayOutsideTheGrants)
+TEST_F(ChromeSessionFilesTest, StayOutsideTheGrantsAndSoDoTheRows)
 {
+    v.useHome(fm);  // the home, but no grant
     const auto session = v.write(joinPath(profile(), "Current Session"), "tabs");
-    HistoryRemoval(words({"chaturbate"}), fm, log).deleteChromeAdultHistory(history);
+    EXPECT_EQ(HistoryRemoval(words({"chaturbate"}), fm, log).deleteChromeAdultHistory(history),
+              HistoryOutcome::Refused);
     EXPECT_TRUE(test::exists(session));
-    EXPECT_TRUE(test::remainingIds(history, "urls").empty()) << "the database is not a file removal";
+    EXPECT_EQ(test::remainingIds(history, "urls").size(), 1u) << "a database is changed only under a grant";
 }
 
 TEST_F(ChromeSessionFilesTest, StayWhenTheDatabaseWillNotOpen)
 {
-    fm.addGrant(v.volume().homeUrl());
+    v.grantHome(fm);
     const auto session = v.write(joinPath(profile(), "Current Session"), "tabs");
     v.write(history, "this is not a database, it is a text file of some length........");
-    HistoryRemoval(words({"porn"}), fm, log).deleteChromeAdultHistory(history);
+    EXPECT_EQ(HistoryRemoval(words({"porn"}), fm, log).deleteChromeAdultHistory(history),
+              HistoryOutcome::NotADatabase);
     EXPECT_TRUE(test::exists(session));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"History not cleaned: " + history + " (not a history database)"});
 }
 
 // A writer holding the database: the removal waits its two seconds, gives up, and the rows stay.
@@ -374,6 +378,7 @@ TEST(HistoryRemovalLock, GivesUpOnADatabaseHeldByAnotherWriter)
 {
     test::TempVolume v;
     PosixFileManager fm;
+    v.grantHome(fm);
     CapturingLog log;
     const auto path = v.write("Library/Safari/History.db", "");
     test::createDatabase(path, test::kSafariSchema);
@@ -398,7 +403,7 @@ TEST(HistoryRemovalLock, GivesUpOnADatabaseHeldByAnotherWriter)
         cv.wait(lock, [&] { return locked; });
     }
     const auto start = std::chrono::steady_clock::now();
-    HistoryRemoval(words({"youporn"}), fm, log).deleteSafariAdultHistory(path);
+    const HistoryOutcome outcome = HistoryRemoval(words({"youporn"}), fm, log).deleteSafariAdultHistory(path);
     const auto waited = std::chrono::steady_clock::now() - start;
     {
         std::lock_guard lock(m);
@@ -410,13 +415,16 @@ TEST(HistoryRemovalLock, GivesUpOnADatabaseHeldByAnotherWriter)
     EXPECT_GE(waited, std::chrono::milliseconds(1500));
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_EQ(test::remainingIds(path, "history_items").size(), 1u);
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"Safari Deleted"});
+    // Said, not passed over in silence.
+    EXPECT_EQ(outcome, HistoryOutcome::Locked);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"History not cleaned: " + path + " (locked by another program)"});
 }
 
 TEST(HistoryRemovalDispatch, ByItemName)
 {
     test::TempVolume v;
     PosixFileManager fm;
+    v.grantHome(fm);
     CapturingLog log;
     HistoryRemoval removal(nullptr, fm, log);
     for (const auto& b : test::browsers()) {

@@ -32,7 +32,7 @@ public:
 
 class SweepTickTest : public ::testing::Test {
 protected:
-    SweepTickTest() { fm.addGrant(v.volume().homeUrl()); }
+    SweepTickTest() { v.grantHome(fm); }
 
     std::string chromeDefault() const { return v.home("Library/Application Support/Google/Chrome/Default"); }
     std::string chromeHistory() const { return chromeDefault() + "/History"; }

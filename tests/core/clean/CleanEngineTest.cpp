@@ -94,12 +94,15 @@ public:
         return inner_.contentsAtPath(p, m);
     }
     std::int64_t allocatedSize(const std::string& p) override { return inner_.allocatedSize(p); }
-    std::int64_t totalAllocatedSize(const std::string& p) override { return inner_.totalAllocatedSize(p); }
+    SizeResult totalAllocatedSize(const std::string& p) override { return inner_.totalAllocatedSize(p); }
     RemoveResult removeItem(const std::string& p) override
     {
         asked.push_back(p);
         return p == failing_ ? RemoveResult::Failed : inner_.removeItem(p);
     }
+    RemoveResult checkRemoval(const std::string& p) override { return inner_.checkRemoval(p); }
+    OpenedParent openParentForChange(const std::string& p) override { return inner_.openParentForChange(p); }
+    void useHome(std::shared_ptr<const HomeFolder> home) override { inner_.useHome(std::move(home)); }
     std::optional<std::string> trashDirectory(const Volume& v) override { return inner_.trashDirectory(v); }
     void addGrant(const std::string& f) override { inner_.addGrant(f); }
     void clearGrants() override { inner_.clearGrants(); }
@@ -163,11 +166,15 @@ TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)
     const CategoryList list = {categoryOf(
         "Adult History", kChecked,
         {historyItem("Firefox Adult History", "/p/places.sqlite"), historyItem("Opera Adult History", "/o")})};
-    DryRunCleanSink sink;
+    PosixFileManager files;  // no home: the database would be refused, and the dry run says so
+    CapturingLog log;
+    const HistoryRemoval history(nullptr, files, log);
+    DryRunCleanSink sink(files, history);
     cleanSelected(list, sink);
     ASSERT_EQ(sink.entries().size(), 1u);
     EXPECT_EQ(sink.entries()[0], (DryRunCleanSink::Entry{DryRunCleanSink::Entry::Kind::History, "/p/places.sqlite",
-                                                          "Firefox Adult History"}));
+                                                          "Firefox Adult History",
+                                                          describe(HistoryOutcome::Refused)}));
 }
 
 // A home with the traps a cleaner meets, and a selection over it.
@@ -220,7 +227,7 @@ TEST(CleanEngine, RemovesExactlyTheTickedSetAndKeepsEveryOtherByte)
     TrapVolume t;
     const auto before = listing(t.v.root());
     PosixFileManager posix;
-    posix.addGrant(t.v.volume().homeUrl());
+    t.v.grantHome(posix);
     OnePathFails files(posix, t.v.home("Library/Logs/stuck.log"));
     CapturingLog log;
     HistoryRemoval history(nullptr, files, log);
@@ -233,30 +240,41 @@ TEST(CleanEngine, RemovesExactlyTheTickedSetAndKeepsEveryOtherByte)
     EXPECT_EQ(test::readAll(t.v.home("Documents/report.txt")), "the user's own document");
     EXPECT_EQ(test::readAll(t.v.root() + "/outside/keep/data.bin"), std::string(3000, 'k'));
     // The clean went on past the failure, and past the path outside the grant.
-    EXPECT_EQ(sink.pathsNotRemoved(),
-              (std::vector<std::string>{t.v.home("Library/Logs/stuck.log"), t.v.root() + "/outside/direct.txt"}));
+    EXPECT_EQ(sink.notCleaned(),
+              (std::vector<NotCleaned>{{t.v.home("Library/Logs/stuck.log"), describe(RemoveResult::Failed)},
+                                       {t.v.root() + "/outside/direct.txt", describe(RemoveResult::Refused)}}));
 }
 
 TEST(CleanEngine, TheDryRunListsWhatTheCleanRemovesAndRemovesNothing)
 {
     TrapVolume t;
     const auto before = listing(t.v.root());
-    DryRunCleanSink dry;
-    cleanSelected(t.list, dry);
-    EXPECT_EQ(listing(t.v.root()), before);
-
     PosixFileManager posix;
-    posix.addGrant(t.v.volume().homeUrl());
+    t.v.grantHome(posix);
     OnePathFails files(posix, "");
     CapturingLog log;
     HistoryRemoval history(nullptr, files, log);
+    DryRunCleanSink dry(files, history);
+    cleanSelected(t.list, dry);
+    EXPECT_EQ(listing(t.v.root()), before);
+    EXPECT_TRUE(files.asked.empty());
+
     FileCleanSink real(files, history);
     cleanSelected(t.list, real);
 
-    std::vector<std::string> previewed;
+    // The preview lists what the clean then removed, and as refused exactly what it refused;
+    // a path with nothing at it is not listed.
+    std::vector<std::string> previewed, refused;
     for (const auto& e : dry.entries())
-        previewed.push_back(e.path);
-    EXPECT_EQ(previewed, files.asked);
+        (e.refusal.empty() ? previewed : refused).push_back(e.path);
+    std::vector<std::string> removed;
+    for (const auto& p : files.asked)
+        if (p != t.v.home("Library/Safari/never-there") && p != t.v.root() + "/outside/direct.txt")
+            removed.push_back(p);
+    EXPECT_EQ(previewed, removed);
+    EXPECT_EQ(refused, std::vector<std::string>{t.v.root() + "/outside/direct.txt"});
+    ASSERT_EQ(real.notCleaned().size(), 1u);
+    EXPECT_EQ(real.notCleaned()[0].path, refused[0]);
 }
 
 TEST(CleanEngine, ACleanKilledHalfwayHasRemovedNothingUnticked)
@@ -279,7 +297,7 @@ TEST(CleanEngine, ACleanKilledHalfwayHasRemovedNothingUnticked)
     ASSERT_GE(child, 0);
     if (child == 0) {
         PosixFileManager files;
-        files.addGrant(v.volume().homeUrl());
+        v.grantHome(files);
         CapturingLog log;
         HistoryRemoval history(nullptr, files, log);
         FileCleanSink sink(files, history);

@@ -132,7 +132,7 @@ TEST(HistoryRemovalFault, ASweepTickAndACleanAtOnceRemoveEveryMatchingRowOnce)
 {
     test::TempVolume v;
     PosixFileManager fm;
-    fm.addGrant(v.volume().homeUrl());
+    v.grantHome(fm);
     FakeWorkspace workspace;
     RunLoopDispatch dispatch;
     CapturingLog log;
@@ -187,7 +187,7 @@ TEST_P(HistoryRemovalJournalTest, ADatabaseLockedByAnotherProcessIsGivenUpAndLef
 {
     test::TempVolume v;
     PosixFileManager fm;
-    fm.addGrant(v.volume().homeUrl());
+    v.grantHome(fm);
     CapturingLog log;
     const Browser& chrome = test::browsers()[1];
     const auto path = v.home("Library/Application Support/Google/Chrome/Default/History");
@@ -234,7 +234,7 @@ TEST_P(HistoryRemovalJournalTest, ADatabaseLockedByAnotherProcessIsGivenUpAndLef
 // ---- The removing process killed part-way --------------------------------------------------
 
 // A child that runs one removal; returns once the removal is about to start (-1: no child).
-pid_t startRemoval(const std::string& path)
+pid_t startRemoval(const test::TempVolume& v, const std::string& path)
 {
     int ready[2];
     if (pipe(ready) != 0)
@@ -243,7 +243,7 @@ pid_t startRemoval(const std::string& path)
     if (child == 0) {
         close(ready[0]);
         PosixFileManager fm;
-        fm.addGrant(parentPath(path));
+        v.grantHome(fm);
         CapturingLog log;
         HistoryRemoval removal(fillerWords(), fm, log);
         (void)!write(ready[1], "r", 1);
@@ -274,7 +274,7 @@ TEST_P(HistoryRemovalJournalTest, ARemovalKilledAtAnyPointLeavesAllOrNoneOfTheMa
     // One whole run first: the kill points are fractions of its length, so they fall inside the
     // removal however fast this machine (or sanitizer build) is.
     fs::copy_file(pristine, path);
-    pid_t child = startRemoval(path);
+    pid_t child = startRemoval(v, path);
     ASSERT_GT(child, 0);
     const auto begun = std::chrono::steady_clock::now();
     waitpid(child, nullptr, 0);
@@ -286,7 +286,7 @@ TEST_P(HistoryRemovalJournalTest, ARemovalKilledAtAnyPointLeavesAllOrNoneOfTheMa
         for (const char* leftover : {"", "-journal", "-wal", "-shm"})
             fs::remove(path + leftover);
         fs::copy_file(pristine, path);
-        child = startRemoval(path);
+        child = startRemoval(v, path);
         ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(whole * fraction));
         kill(child, SIGKILL);

@@ -77,6 +77,7 @@ TEST(Bookmarks, NoGrantNoRemovalThenAccessAllowsIt)
     test::TempVolume v;
     const std::string victim = v.write("Library/Caches/x/data", "1234");
     PosixFileManager files;
+    v.useHome(files);
     EXPECT_EQ(files.removeItem(victim), RemoveResult::Refused);
     EXPECT_TRUE(test::exists(victim));
 

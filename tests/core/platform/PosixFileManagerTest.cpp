@@ -27,7 +27,7 @@ struct GrantedHome {
     std::string outside = v.mkdir("/Outside");
     std::string outsideFile = v.write("/Outside/keep.txt", "precious");
 
-    GrantedHome() { files.addGrant(v.home()); }
+    GrantedHome() { v.grantHome(files); }
 };
 
 TEST(PosixFileManager, ExistenceAndKinds)
@@ -84,9 +84,9 @@ TEST(PosixFileManager, TotalSizeOfOneSmallFileIsItsAllocation)
     test::TempVolume v;
     PosixFileManager files;
     const std::string one = v.write("Caches/one", "1");
-    EXPECT_EQ(files.totalAllocatedSize(v.home("Caches")), test::TempVolume::allocated(one));
-    EXPECT_EQ(files.totalAllocatedSize(one), test::TempVolume::allocated(one));
-    EXPECT_EQ(files.totalAllocatedSize(v.home("missing")), 0);
+    EXPECT_EQ(files.totalAllocatedSize(v.home("Caches")).bytes, test::TempVolume::allocated(one));
+    EXPECT_EQ(files.totalAllocatedSize(one).bytes, test::TempVolume::allocated(one));
+    EXPECT_EQ(files.totalAllocatedSize(v.home("missing")).bytes, 0);
 }
 
 TEST(PosixFileManager, RefusesPathsOutsideTheGrants)
@@ -154,11 +154,11 @@ TEST(PosixFileManager, LinkOnTheWayIsRefused)
 {
     GrantedHome h;
     fs::create_symlink(h.outside, h.v.home("Library"));
-    EXPECT_EQ(h.files.removeItem(h.v.home("Library/keep.txt")), RemoveResult::Refused);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/keep.txt")), RemoveResult::ThroughLink);
     fs::remove(h.v.home("Library"));
     h.v.mkdir("Library/Containers");
     fs::create_symlink(h.outside, h.v.home("Library/Containers/evil"));
-    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Containers/evil/keep.txt")), RemoveResult::Refused);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Containers/evil/keep.txt")), RemoveResult::ThroughLink);
     // A file in the middle of the path: nothing is there.
     h.v.write("Library/plain", "x");
     EXPECT_EQ(h.files.removeItem(h.v.home("Library/plain/x")), RemoveResult::NotFound);
@@ -172,22 +172,26 @@ TEST(PosixFileManager, FolderReplacedByLinkAfterListingIsNotFollowed)
     // The scan listed "Library/Caches/com.app/data"; then the folder became a link to outside.
     fs::rename(h.v.home("Library/Caches/com.app"), h.v.home("moved"));
     fs::create_symlink(h.outside, h.v.home("Library/Caches/com.app"));
-    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches/com.app/keep.txt")), RemoveResult::Refused);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches/com.app/keep.txt")), RemoveResult::ThroughLink);
     EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches/com.app")), RemoveResult::Removed);
     EXPECT_TRUE(test::exists(h.outsideFile));
     EXPECT_FALSE(test::exists(h.v.home("Library/Caches/com.app")));
 }
 
-TEST(PosixFileManager, GrantFolderMayLieBelowALink)
+TEST(PosixFileManager, TheVolumeRootMayLieBelowALink)
 {
     test::TempVolume v;
-    PosixFileManager files;
-    fs::create_symlink(v.root() + "/Users", v.root() + "/Homes");
-    const std::string viaLink = v.root() + "/Homes/tester";
-    files.addGrant(viaLink);
     v.write("Library/Logs/a.log", "x");
-    EXPECT_EQ(files.removeItem(viaLink + "/Library/Logs"), RemoveResult::Removed);
+    const std::string viaLink = v.root() + "-link";
+    fs::create_directory_symlink(v.root(), viaLink);
+    const Volume volume(viaLink, "tester");
+    PosixFileManager files;
+    files.useHome(volume.openHome());
+    files.addGrant(volume.homeUrl());
+    EXPECT_EQ(volume.homeUrl(), viaLink + "/Users/tester");
+    EXPECT_EQ(files.removeItem(volume.home("Library/Logs")), RemoveResult::Removed);
     EXPECT_FALSE(test::exists(v.home("Library/Logs")));
+    fs::remove(viaLink);
 }
 
 TEST(PosixFileManager, OddNamesAreRemoved)
@@ -249,7 +253,7 @@ TEST(PosixFileManager, FileInReadOnlyFolderFailsTheRestGoes)
     LockedFolder lock(locked);
     if (!lock.locked())
         GTEST_SKIP() << "this file system cannot make a folder unremovable for root";
-    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches")), RemoveResult::Failed);
+    EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches")), RemoveResult::ReadOnly);
     EXPECT_TRUE(test::exists(h.v.home("Library/Caches/locked/stays")));
     EXPECT_FALSE(test::exists(h.v.home("Library/Caches/goes")));
     EXPECT_FALSE(test::exists(h.v.home("Library/Caches/other")));

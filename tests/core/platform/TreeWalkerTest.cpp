@@ -22,8 +22,8 @@ namespace {
 
 using Fault = std::function<bool(std::string_view)>;
 
-// The plain one-thread walk the parallel one must agree with: readdir order, depth first,
-// stop at the first error (a name the fault accepts counts as one).
+// The plain one-thread walk the parallel one must agree with: readdir order, depth first, an
+// entry that cannot be read skipped (a name the fault accepts counts as one) and the walk goes on.
 bool referenceSum(const std::string& folder, const Fault& fault, std::int64_t& total)
 {
     DIR* dir = opendir(folder.c_str());
@@ -36,19 +36,16 @@ bool referenceSum(const std::string& folder, const Fault& fault, std::int64_t& t
             continue;
         if (fault && fault(name)) {
             ok = false;
-            break;
+            continue;
         }
         struct stat st {};
         const std::string path = folder + "/" + name;
         if (lstat(path.c_str(), &st) != 0) {
             ok = false;
-            break;
+            continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (!referenceSum(path, fault, total)) {
-                ok = false;
-                break;
-            }
+            ok = referenceSum(path, fault, total) && ok;
         } else {
             total += static_cast<std::int64_t>(st.st_blocks) * 512;
         }
@@ -172,7 +169,7 @@ TEST(TreeWalker, FolderSumsEverythingBelowButNotFolders)
     EXPECT_EQ(walk(v.home("Caches"), 4).bytes, reference(v.home("Caches")));
 }
 
-TEST(TreeWalker, UnreadableSubfolderEndsTheWalk)
+TEST(TreeWalker, UnreadableSubfolderIsSkippedAndTheWalkGoesOn)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root: folder permissions do not stop reads (injected faults cover the rule)";
@@ -190,16 +187,16 @@ TEST(TreeWalker, UnreadableSubfolderEndsTheWalk)
     }
 }
 
-TEST(TreeWalker, FaultStopsAtItsPlaceInEnumerationOrder)
+TEST(TreeWalker, AFaultSkipsOnlyItsOwnEntry)
 {
-    // Files a, b, then the failing entry, then c: only what came before counts.
+    // Files a, b, the failing entry, c and a subfolder: everything but the failing one counts.
     test::TempVolume v;
     const std::string root = v.mkdir("Caches");
     for (const char* name : {"a", "b", "bad", "c", "sub"})
         v.writeSized(std::string("Caches/") + (std::string(name) == "sub" ? "sub/x" : name), 9000);
     const Fault fault = [](std::string_view name) { return name == "bad"; };
     const std::int64_t expected = reference(root, fault);
-    EXPECT_LT(expected, reference(root));
+    EXPECT_EQ(expected, reference(root) - test::TempVolume::allocated(root + "/bad"));
     for (unsigned threads : {1u, 3u, 16u}) {
         const auto result = walk(root, threads, fault);
         EXPECT_EQ(result.bytes, expected) << threads << " threads";

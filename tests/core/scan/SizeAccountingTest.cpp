@@ -52,8 +52,8 @@ TEST_F(SizeAccountingTest, FileIsSizedByItsAllocationNotItsLength)
     const auto file = v.write("Library/Caches/one/byte", "x");
     const auto allocated = test::TempVolume::allocated(file);
     ASSERT_GT(allocated, 1);
-    EXPECT_EQ(fileSizeOf(env, file), allocated);
-    EXPECT_EQ(fileSizeOf(env, v.home("Library/Caches/one")), allocated) << "the folder's own blocks are not added";
+    EXPECT_EQ(fileSizeOf(env, file).bytes, allocated);
+    EXPECT_EQ(fileSizeOf(env, v.home("Library/Caches/one")).bytes, allocated) << "the folder's own blocks are not added";
 }
 
 TEST_F(SizeAccountingTest, MissingPathsAddNothing)

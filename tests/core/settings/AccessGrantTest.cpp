@@ -61,6 +61,7 @@ TEST(AccessGrant, GrantOnceThenEveryStartWithoutAsking)
     }
     // The next start: a fresh file layer with no grants.
     PosixFileManager files;
+    v.useHome(files);
     Bookmarks bookmarks(files);
     AccessGrant grant(v.volume(), defaults, bookmarks);
     EXPECT_EQ(files.removeItem(victim), RemoveResult::Refused);
