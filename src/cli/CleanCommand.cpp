@@ -161,6 +161,8 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
     controller.cleanDelay = std::chrono::milliseconds(0);
     bool cleaned = false;
+    std::vector<NotCleaned> stayed;
+    controller.cleanFinished = [&stayed](std::vector<NotCleaned> list) { stayed = std::move(list); };
     controller.runClean = [&cleaned](std::function<void()> clean, std::function<void()> done) {
         clean();
         cleaned = true;
@@ -172,13 +174,13 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     session.dispatch.runUntil([&cleaned] { return cleaned; });
     session.waitForScan();
 
-    for (const auto& stayed : sink.notCleaned())
-        std::cerr << "sweepora clean: could not clean " << printableText(stayed.path) << ": " << stayed.reason << '\n';
+    for (const auto& entry : stayed)
+        std::cerr << "sweepora clean: could not clean " << printableText(entry.path) << ": " << entry.reason << '\n';
     std::cout << (options.json ? categoriesToJson(categories) : categoriesToTable(categories));
     std::cout.flush();
     if (!std::cout.good())
         return kExitError;
-    return sink.notCleaned().empty() ? kExitOk : kExitNotAllCleaned;
+    return stayed.empty() ? kExitOk : kExitNotAllCleaned;
 }
 
 } // namespace sweepora::cli

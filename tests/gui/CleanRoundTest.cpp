@@ -7,6 +7,11 @@
 #include "gui/ui/BrowserWindow.h"
 #include "gui/ui/ProgressSpinner.h"
 
+#include <QMessageBox>
+
+#include <cstdio>
+#include <filesystem>
+
 using namespace sweepora;
 using namespace sweepora::gui;
 using namespace sweepora::gui::test;
@@ -59,6 +64,27 @@ private slots:
         QVERIFY(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->Size != oldSize);
         QVERIFY(!d.view().scannignIndicator->isAnimating());
         QVERIFY(d.view().removeButton->isEnabled());
+    }
+
+    void whatCouldNotBeRemovedIsSaidAfterTheRescan()
+    {
+        Desktop d;
+        QVERIFY(d.waitForScan());
+        // Safari's folder becomes a link to a folder outside the home after the scan.
+        const std::string outside = d.volume.root() + "/outside-safari";
+        QVERIFY(std::rename(d.volume.home("Library/Safari").c_str(), outside.c_str()) == 0);
+        std::filesystem::create_directory_symlink(outside, d.volume.home("Library/Safari"));
+        d.selectOnly({"Safari"});
+        Desktop::click(d.view().removeButton);
+        QVERIFY(QTest::qWaitFor([&] { return d.app->window()->findChild<QMessageBox*>("notCleanedAlert") != nullptr; }, 5000));
+        QVERIFY(d.waitForScan());
+        auto* alert = d.app->window()->findChild<QMessageBox*>("notCleanedAlert");
+        QVERIFY(alert->isVisible());
+        QVERIFY(alert->informativeText().contains(QStringLiteral("History.db — refused as a link")));
+        QVERIFY(exists(outside + "/History.db"));
+        QVERIFY(!exists(d.volume.home("Library/Cookies/Cookies.binarycookies")));
+        Desktop::click(alert->button(QMessageBox::Ok));
+        QVERIFY(QTest::qWaitFor([&] { return d.app->window()->findChild<QMessageBox*>("notCleanedAlert") == nullptr; }, 2000));
     }
 
     void runningBrowserWaitsForRetry()

@@ -52,6 +52,9 @@ void CleanController::cleanThenRescan(std::function<void()> beforeRescan, std::f
     auto finish = [this, alive = alive_, beforeRescan = std::move(beforeRescan), after = std::move(after)] {
         if (!*alive)
             return;
+        std::vector<NotCleaned> stayed = sink_.takeNotCleaned();
+        if (cleanFinished)
+            cleanFinished(std::move(stayed));
         if (beforeRescan)
             beforeRescan();
         // Clears both scan flags and starts the scan; while one runs, the driver starts the

@@ -36,6 +36,9 @@ public:
     std::function<void()> startSpinner;
     std::function<void()> stopSpinner;
     std::function<void(std::function<void()> clean, std::function<void()> done)> runClean;
+    // After each clean, before its rescan, on the main thread: what the clean could not clean
+    // (empty when everything went).
+    std::function<void(std::vector<NotCleaned> stayed)> cleanFinished;
 
 private:
     // The clean of the items ticked now, then beforeRescan, the rescan and after, on the main

@@ -53,6 +53,18 @@ void cleanSelected(const CategoryList& categories, CleanSink& sink)
     cleanItems(tickedItems(categories), sink);
 }
 
+std::string notCleanedText(const std::vector<NotCleaned>& stayed, std::size_t maxLines)
+{
+    std::string text;
+    for (std::size_t i = 0; i < stayed.size() && i < maxLines; ++i)
+        text += stayed[i].path + " — " + stayed[i].reason + "\n";
+    if (stayed.size() > maxLines)
+        text += "and " + std::to_string(stayed.size() - maxLines) + " more\n";
+    if (!text.empty())
+        text.pop_back();
+    return text;
+}
+
 bool isAdultHistoryItemName(const std::string& nameText)
 {
     static constexpr std::array<std::string_view, 3> names = {

@@ -6,8 +6,16 @@
 #include "core/scan/ScanRecords.h"
 
 #include <string>
+#include <vector>
 
 namespace sweepora {
+
+// A path or a database that the clean could not clean, and why.
+struct NotCleaned {
+    std::string path;
+    std::string reason;  // "refused as a link", "locked by another program", ...
+    bool operator==(const NotCleaned&) const = default;
+};
 
 // Where the clean's effects go.
 class CleanSink {
@@ -17,7 +25,14 @@ public:
     virtual void removePath(const std::string& path) = 0;
     // A ticked adult-history item: its "NameText" names the browser, "Path" the database.
     virtual void removeHistory(const std::string& nameText, const std::string& databasePath) = 0;
+    // What stayed since the last call, in clean order, handed over (a sink that removes
+    // nothing has nothing to say).
+    [[nodiscard]] virtual std::vector<NotCleaned> takeNotCleaned() { return {}; }
 };
+
+// What the window says after a clean that left something: one line a path with its reason,
+// at most maxLines of them, then "and N more".
+[[nodiscard]] std::string notCleanedText(const std::vector<NotCleaned>& stayed, std::size_t maxLines = 8);
 
 // Every category whose "isChecked" is 1 or -1, in list order.
 [[nodiscard]] CategoryList selectedCategories(const CategoryList& categories);

@@ -7,16 +7,10 @@
 #include "core/platform/FileManager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sweepora {
-
-// A path or a database that the clean could not clean, and why.
-struct NotCleaned {
-    std::string path;
-    std::string reason;  // "refused as a link", "locked by another program", ...
-    bool operator==(const NotCleaned&) const = default;
-};
 
 class FileCleanSink final : public CleanSink {
 public:
@@ -32,6 +26,7 @@ public:
     // cleaned. A path that was already gone is not among them. The clean itself goes on past
     // them; a front end tells the user.
     [[nodiscard]] const std::vector<NotCleaned>& notCleaned() const { return notCleaned_; }
+    [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override { return std::exchange(notCleaned_, {}); }
 
 private:
     FileManager& fileManager_;

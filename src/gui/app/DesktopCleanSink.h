@@ -22,6 +22,7 @@ public:
     {
         sink_->removeHistory(nameText, databasePath);
     }
+    [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override { return sink_->takeNotCleaned(); }
 
 private:
     FileManager& fileManager_;

@@ -1,5 +1,7 @@
 #include "gui/ui/ToolsViewController.h"
 
+#include <QMessageBox>
+
 #include "core/settings/SettingsModel.h"
 
 #include "core/extensions/AdwareSection.h"
@@ -59,7 +61,16 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     title->setFont(titleFont);
     title->setStyleSheet(QStringLiteral("color: #1d2230;"));
     auto* subtitle = new QLabel(QStringLiteral("Privacy Cleaner — tick what to erase, then press Remove."));
+    subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: #5f6675; font-size: 12px;"));
+    // A home reached through a link is named by the folder really worked on.
+    if (const auto home = env_.volume.homeFolder(); home && home->reachedThroughLink()) {
+        const QString real = QString::fromStdString(home->path());
+        const QString text = QStringLiteral("Working on %1 (%2 is a link)")
+                                 .arg(real, QString::fromStdString(lastPathComponent(home->namedPath())));
+        subtitle->setText(subtitle->fontMetrics().elidedText(text, Qt::ElideMiddle, 560));
+        subtitle->setToolTip(real);
+    }
     helpButton->setIcon(QtWorkspace::imageNamed("help"));
     helpButton->setIconSize({22, 22});
     helpButton->setAutoRaise(true);
@@ -171,7 +182,11 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
         scannignIndicator->stopAnimation();
         updateStatus();
     };
-    driver_.scanFinished = [this] { reloadTableAndUI(); };
+    driver_.scanFinished = [this] {
+        reloadTableAndUI();
+        sayWhatStayed();
+    };
+    cleanController_.cleanFinished = [this](std::vector<NotCleaned> stayed) { notCleaned_ = std::move(stayed); };
     // From the confirmed remove until the rescan starts, a second press must not queue a
     // second clean over the same records.
     cleanController_.startSpinner = [this] {
@@ -361,6 +376,25 @@ void ToolsViewController::reloadTableAndUI()
     removeButton->setEnabled(isRemoveButtonEnabled(driver_.availbleApp()) && !driver_.isScanRunningForDetails() &&
                              !cleaning_ && !cleanPending_);
     updateStatus();
+}
+
+void ToolsViewController::sayWhatStayed()
+{
+    if (notCleaned_.empty())
+        return;
+    const auto stayed = std::exchange(notCleaned_, {});
+    delete notCleanedAlert_.data();
+    // Not modal: the user reads it beside the rescanned list.
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Sweepora"),
+                                  stayed.size() == 1 ? QStringLiteral("One item could not be removed.")
+                                                     : QStringLiteral("%1 items could not be removed.").arg(stayed.size()),
+                                  QMessageBox::Ok, window());
+    alert->setObjectName(QStringLiteral("notCleanedAlert"));
+    alert->setInformativeText(QString::fromStdString(notCleanedText(stayed)));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::NonModal);
+    notCleanedAlert_ = alert;
+    alert->show();
 }
 
 void ToolsViewController::updateStatus()

@@ -119,6 +119,10 @@ private:
     int height_ = 91;
     int heightSelectionTable_ = 2;
     bool cleaning_ = false;       // the clean runs on a worker; the window takes no input
+    // What the last clean could not clean, said once its rescan has ended.
+    std::vector<NotCleaned> notCleaned_;
+    QPointer<QWidget> notCleanedAlert_;
+    void sayWhatStayed();
     bool cleanPending_ = false;   // confirmed, waiting for the clean's delay or running it
     NotificationCenter::Token refreshObserver_ = 0;
     NotificationCenter::Token settingsObserver_ = 0;
