@@ -26,7 +26,9 @@ ScanSession::ScanSession(const VolumeOptions& options)
         valid_ = false;
         return;
     }
-    if (home->reachedThroughLink())
+    if (!home->isOpen())
+        std::cerr << "sweepora: " << printableText(home->problem()) << "; nothing below it is read\n";
+    else if (home->reachedThroughLink())
         std::cerr << "sweepora: " << printableText(home->namedPath()) << " is a link inside the volume; working on "
                   << printableText(home->path()) << '\n';
     fileManager.useHome(home);

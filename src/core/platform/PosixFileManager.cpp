@@ -107,19 +107,36 @@ void PosixFileManager::useHome(std::shared_ptr<const HomeFolder> home)
     home_ = std::move(home);
 }
 
-std::shared_ptr<const HomeFolder> PosixFileManager::openHome() const
+std::shared_ptr<const HomeFolder> PosixFileManager::home() const
 {
     std::lock_guard lock(grantsMutex_);
-    return home_ && home_->isOpen() ? home_ : nullptr;
+    return home_;
 }
+
+namespace {
+
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    return path == folder ||
+           (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
+}
+
+} // namespace
 
 PosixFileManager::Place PosixFileManager::locate(const std::string& rawPath) const
 {
     Place place;
     place.path = withoutTrailingSlash(rawPath);
-    place.home = openHome();
+    place.home = home();
     if (!place.home)
         return place;
+    if (!place.home->isOpen()) {
+        // The named home leads nowhere inside the volume: nothing below it is read by its path,
+        // which could lead through a link out of the volume.
+        if (isAtOrBelow(place.path, place.home->namedPath()))
+            place.kind = Place::Kind::Unreachable;
+        return place;
+    }
     const std::string& home = place.home->path();
     if (place.path == home) {
         place.kind = Place::Kind::Home;
@@ -154,9 +171,14 @@ bool PosixFileManager::statAt(const std::string& path, struct stat& st)
         if (parent < 0)
             return false;
         const bool ok = fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const int error = errno;
         close(parent);
+        errno = error;
         return ok;
     }
+    case Place::Kind::Unreachable:
+        errno = ENOENT;
+        return false;
     case Place::Kind::Elsewhere:
         break;
     }
@@ -182,6 +204,9 @@ int PosixFileManager::openAt(const std::string& path, int flags)
         errno = error;
         return fd;
     }
+    case Place::Kind::Unreachable:
+        errno = ENOENT;
+        return -1;
     case Place::Kind::Elsewhere:
         break;
     }
@@ -203,6 +228,8 @@ bool PosixFileManager::isDirectory(const std::string& path)
 bool PosixFileManager::isWritableFileAtPath(const std::string& path)
 {
     const Place place = locate(path);
+    if (place.kind == Place::Kind::Unreachable)
+        return false;
     if (place.kind != Place::Kind::BelowHome)
         return access(place.path.c_str(), W_OK) == 0;
     std::string name;
@@ -261,6 +288,10 @@ OpenedParent PosixFileManager::openParentForChange(const std::string& path)
 {
     OpenedParent out;
     const Place place = locate(path);
+    if (place.kind == Place::Kind::Unreachable) {
+        out.result = RemoveResult::NotFound;
+        return out;
+    }
     // Only what lies strictly below the home folder can change, and only under a grant.
     if (place.kind != Place::Kind::BelowHome || grantHolding(place.path).empty()) {
         out.result = RemoveResult::Refused;

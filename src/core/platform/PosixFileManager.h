@@ -43,15 +43,16 @@ public:
     [[nodiscard]] bool isGranted(const std::string& path) const override;
 
 private:
-    // Where a path lies: the home itself, below it (relative to it), or elsewhere (read by path).
+    // Where a path lies: the home itself, below it (relative to it), in a home that could not
+    // be opened (nothing is there), or elsewhere (read by path).
     struct Place {
-        enum class Kind { Home, BelowHome, Elsewhere };
+        enum class Kind { Home, BelowHome, Unreachable, Elsewhere };
         Kind kind = Kind::Elsewhere;
         std::string path;      // without trailing slashes
         std::string relative;  // BelowHome: the part below the home
         std::shared_ptr<const HomeFolder> home;
     };
-    [[nodiscard]] std::shared_ptr<const HomeFolder> openHome() const;
+    [[nodiscard]] std::shared_ptr<const HomeFolder> home() const;
     [[nodiscard]] Place locate(const std::string& path) const;
     // The folder holding a BelowHome place, from the home's descriptor; -1 with the reason.
     [[nodiscard]] static int openParent(const Place& place, std::string& name, RemoveResult& result);
