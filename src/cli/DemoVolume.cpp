@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -224,10 +225,43 @@ void writeBaseVolume(const Volume& volume)
 
 namespace sweepora::cli {
 
+namespace {
+
+// The sample is written only where it can overwrite nothing: a folder that does not exist yet
+// or an empty one. Returns why the folder is refused, or nothing.
+std::optional<std::string> whyNotWritable(fs::path dir)
+{
+    if (!dir.has_filename())  // "link/" would be read through the link
+        dir = dir.parent_path();
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(dir, ec);
+    if (st.type() == fs::file_type::not_found)
+        return std::nullopt;
+    if (ec)
+        return "cannot be read (" + ec.message() + ")";
+    if (fs::is_symlink(st))
+        return "is a symbolic link";
+    if (!fs::is_directory(st))
+        return "exists and is not a folder";
+    const bool empty = fs::is_empty(dir, ec);
+    if (ec)
+        return "cannot be read (" + ec.message() + ")";
+    if (!empty)
+        return "exists and is not empty";
+    return std::nullopt;
+}
+
+} // namespace
+
 int runDemoVolume(const std::string& dir, const std::optional<std::string>& user)
 {
     try {
-        const Volume volume(fs::absolute(dir).string(), user.value_or(Volume::currentLoginName()));
+        const fs::path root = fs::absolute(dir);
+        if (const auto why = whyNotWritable(root.lexically_normal())) {
+            std::cerr << "sweepora demo-volume: " << dir << " " << *why << "; nothing was written\n";
+            return kExitError;
+        }
+        const Volume volume(root.string(), user.value_or(Volume::currentLoginName()));
         demo::writeBaseVolume(volume);
         demo::writeExtensions(volume);
         demo::writeHistories(volume);

@@ -69,7 +69,7 @@ struct Demo {
     test::TempVolume v{"demo"};
     Demo()
     {
-        const auto r = test::runSweepora({"demo-volume", v.root(), "--user", "demo"});
+        const auto r = test::writeDemoVolume(v);
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     std::vector<std::string> args(std::vector<std::string> more) const

@@ -45,7 +45,7 @@ std::vector<std::string> group(const Json& category, const std::string& header)
 TEST(ExtensionsScan, DemoVolumeShowsGroupedRowsAndTheResetRow)
 {
     test::TempVolume v("demo");
-    const auto written = test::runSweepora({"demo-volume", v.root(), "--user", "demo"});
+    const auto written = test::writeDemoVolume(v);
     ASSERT_EQ(written.exitCode, 0) << written.err;
     const auto r = test::runSweepora({"scan", "--root", v.root(), "--user", "demo", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -61,7 +61,7 @@ TEST(HardeningCleanTraps, AFullCleanRemovesNothingOutsideWhatTheDryRunNames)
         if (name == "Safari" || name == "Google Chrome" || name == "Firefox")
             GTEST_SKIP() << name << " runs on this machine";
     test::TempVolume v("demo");
-    const auto made = test::runSweepora({"demo-volume", v.root(), "--user", "demo"});
+    const auto made = test::writeDemoVolume(v);
     ASSERT_EQ(made.exitCode, 0) << made.err;
 
     const std::string outside = v.mkdir("/Outside");

@@ -49,7 +49,7 @@ Ids visitTargets(const std::string& path, const HistoryTables& t)
 TEST(SweepCommand, DeletesWhatTheReferenceDeletesAndTheirVisits)
 {
     test::TempVolume swept("alice"), reference("alice");
-    const auto written = test::runSweepora({"demo-volume", swept.root(), "--user", "alice"});
+    const auto written = test::writeDemoVolume(swept);
     ASSERT_EQ(written.exitCode, 0) << written.err;
     fs::copy(swept.root(), reference.root(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     const std::string profile1 = "Library/Application Support/Google/Chrome/Profile 1/History";
@@ -105,7 +105,7 @@ TEST(SweepCommand, AVolumeRootThatIsNotAFolderIsAnError)
 TEST(SweepCommand, TheScanListsAdultHistoryFourth)
 {
     test::TempVolume v("alice");
-    ASSERT_EQ(test::runSweepora({"demo-volume", v.root(), "--user", "alice"}).exitCode, 0);
+    ASSERT_EQ(test::writeDemoVolume(v).exitCode, 0);
     const auto r = test::runSweepora({"scan", "--root", v.root(), "--user", "alice", "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto list = nlohmann::json::parse(r.out);

@@ -1,4 +1,5 @@
 #include "cli/support/RunProgram.h"
+#include "support/TempVolume.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <stdlib.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -117,6 +119,15 @@ ProgramResult runSweeporaOnTerminal(const std::vector<std::string>& args, const 
     std::string cleanup = "rm -rf '" + std::string(dir) + "'";
     (void)std::system(cleanup.c_str());
     return result;
+}
+
+ProgramResult writeDemoVolume(const TempVolume& volume)
+{
+    // Only empty folders go: the home folder, then Users.
+    std::error_code ec;
+    for (std::filesystem::path p = volume.home(); p != volume.root() && std::filesystem::remove(p, ec);)
+        p = p.parent_path();
+    return runSweepora({"demo-volume", volume.root(), "--user", volume.volume().user()});
 }
 
 } // namespace sweepora::test
