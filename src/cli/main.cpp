@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #ifdef SWEEPORA_WITH_GUI
@@ -18,11 +19,19 @@ int runDesktop(int argc, char** argv, const std::string& root, const std::option
 
 namespace {
 
+struct Selections {
+    // --select (true) and --unselect (false) with their values, in the order given.
+    std::vector<std::pair<bool, std::string>> inOrder;
+    // The first word that follows a --select or --unselect value, with that option's name.
+    std::optional<std::pair<std::string_view, std::string>> secondValue;
+};
+
 // CLI11 hands back --select and --unselect values per option; their interleaving is read
-// from the arguments themselves, which the parser has already checked.
-std::vector<std::pair<bool, std::string>> selectionsInOrder(int argc, char** argv)
+// from the arguments themselves, which the parser has already checked. Each takes one value,
+// so a word after that value that is no option is a stray one.
+Selections selectionsInOrder(int argc, char** argv)
 {
-    std::vector<std::pair<bool, std::string>> out;
+    Selections out;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--")
@@ -30,9 +39,14 @@ std::vector<std::pair<bool, std::string>> selectionsInOrder(int argc, char** arg
         for (const auto& [flag, select] : {std::pair{std::string_view("--select"), true},
                                            std::pair{std::string_view("--unselect"), false}}) {
             if (arg == flag && i + 1 < argc)
-                out.emplace_back(select, argv[++i]);
+                out.inOrder.emplace_back(select, argv[++i]);
             else if (arg.size() > flag.size() + 1 && arg.substr(0, flag.size()) == flag && arg[flag.size()] == '=')
-                out.emplace_back(select, std::string(arg.substr(flag.size() + 1)));
+                out.inOrder.emplace_back(select, std::string(arg.substr(flag.size() + 1)));
+            else
+                continue;
+            if (!out.secondValue && i + 1 < argc && argv[i + 1][0] != '-')
+                out.secondValue.emplace(flag, argv[i + 1]);
+            break;
         }
     }
     return out;
@@ -66,8 +80,14 @@ int main(int argc, char** argv)
     clean->add_flag("--yes", cleanOptions.yes, "Do not ask for confirmation");
     clean->add_flag("--dry-run", cleanOptions.dryRun, "Print what would be removed and remove nothing");
     clean->add_flag("--select-none", cleanOptions.selectNone, "Untick every category first");
-    clean->add_option("--select", selects, "Tick a category, Category/Item or Category/#row")->take_all();
-    clean->add_option("--unselect", unselects, "Untick a category, Category/Item or Category/#row")->take_all();
+    // One value each time, repeated for more; the words CLI11 cannot place are reported below.
+    auto oneValueEach = [](CLI::Option* option) {
+        option->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    oneValueEach(clean->add_option("--select", selects, "Tick a category, Category/Item or Category/#row (repeat it)"));
+    oneValueEach(
+        clean->add_option("--unselect", unselects, "Untick a category, Category/Item or Category/#row (repeat it)"));
+    clean->allow_extras();
     clean->add_flag("--json", cleanOptions.json, "Print the rescan as JSON");
 
     auto* sweep = app.add_subcommand("sweep", "Run one tick of the hourly adult-history sweep now");
@@ -93,7 +113,16 @@ int main(int argc, char** argv)
     if (*scan)
         return runScan(volume, json);
     if (*clean) {
-        cleanOptions.selections = selectionsInOrder(argc, argv);
+        auto selections = selectionsInOrder(argc, argv);
+        if (const auto stray = clean->remaining(); !stray.empty()) {
+            if (const auto& second = selections.secondValue; second && second->second == stray.front()) {
+                std::cerr << "sweepora clean: " << second->first << " takes one value; \"" << second->second
+                          << "\" is a second one (repeat " << second->first << " for each)\n";
+                return kExitError;
+            }
+            return app.exit(CLI::ExtrasError(stray)) == 0 ? kExitOk : kExitError;
+        }
+        cleanOptions.selections = std::move(selections.inOrder);
         return runClean(volume, cleanOptions);
     }
     if (*sweep)

@@ -191,6 +191,47 @@ TEST(CleanCommand, SelectionsActInOrderAsClicks)
     EXPECT_EQ(lines(dry.out), rowZero);
 }
 
+TEST(CleanCommand, SelectAndUnselectTakeOneValueEach)
+{
+    Demo d;
+    const Listing before = listing(d.v.root());
+    // A word after the value is refused, and named, before anything is scanned or removed.
+    using Words = std::vector<std::string>;
+    for (const auto& [words, message] : std::vector<std::pair<Words, std::string>>{
+             {{"--select", "Safari", "Chrome"},
+              "sweepora clean: --select takes one value; \"Chrome\" is a second one (repeat --select for each)\n"},
+             {{"--unselect", "Safari", "Chrome"}, "--unselect takes one value; \"Chrome\" is a second one"},
+             {{"--select=Mail", "Flash"}, "--select takes one value; \"Flash\" is a second one"},
+             {{"--select", "Mail", "--unselect", "Flash", "Mail"}, "--unselect takes one value; \"Mail\" is"},
+             {{"--select", "Mail", "--", "Flash"}, "not expected: Flash"},
+             {{"Flash"}, "not expected: Flash"}}) {
+        auto args = d.args({"--yes"});
+        args.insert(args.end(), words.begin(), words.end());
+        const auto r = test::runSweepora(args);
+        EXPECT_EQ(r.exitCode, 1) << words.back();
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(listing(d.v.root()), before);
+
+    // The accepted forms, applied one by one in the order given: each previews what its plain
+    // equivalent does.
+    const auto preview = [&](Words words) {
+        words.insert(words.begin(), "--select-none");
+        words.push_back("--dry-run");
+        const auto r = test::runSweepora(d.args(words));
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    for (const auto& [words, plain] : std::vector<std::pair<Words, Words>>{
+             {{"--select=Mail"}, {"--select", "Mail"}},
+             {{"--unselect", "Mail", "--select", "Flash", "--select=Mail", "--unselect=Flash"}, {"--select", "Mail"}},
+             {{"--select", "Mail", "--unselect=Mail", "--select=Flash"}, {"--select", "Flash"}}}) {
+        const std::string expected = preview(plain);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(preview(words), expected) << words.back();
+    }
+}
+
 TEST(CleanCommand, AnUnknownSelectionRemovesNothing)
 {
     Demo d;
