@@ -36,16 +36,48 @@ struct Node {
     std::atomic<bool> failed{false};
 };
 
+// Which mount an open folder belongs to. A bind mount of a folder of the same file system has
+// the same device number, so the mount id is compared where the kernel gives one, and a mount
+// root is recognised by its attribute where it does not.
+struct Mount {
+    std::uint64_t device = 0;
+    std::uint64_t id = 0;
+    bool hasId = false;
+    bool isRoot = false;
+};
+
+bool mountOf(int fd, Mount& mount)
+{
+    struct statx st {};
+    if (statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MNT_ID, &st) != 0)
+        return false;
+    mount.device = (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    mount.hasId = (st.stx_mask & STATX_MNT_ID) != 0;
+    mount.id = mount.hasId ? st.stx_mnt_id : 0;
+    mount.isRoot = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    return true;
+}
+
+// Whether a folder lies on the same mount as the one the removal started in.
+bool sameMount(const Mount& top, const Mount& folder)
+{
+    if (folder.device != top.device)
+        return false;
+    if (top.hasId && folder.hasId)
+        return folder.id == top.id;
+    return !folder.isRoot;
+}
+
 struct Removal {
     const TreeRemover::Options& options;
     FolderTaskPool<Node*> pool;
-    dev_t device;  // the file system of the folder that holds the removed entry
+    Mount mount;  // the mount of the folder that holds the removed entry
     bool failed = false;
     // Why something stayed, beyond "failed": the first reasons met, read after the pool ended.
     std::atomic<bool> otherFileSystem{false};
     std::atomic<bool> readOnly{false};
 
-    Removal(const TreeRemover::Options& o, unsigned threads, dev_t dev) : options(o), pool(threads), device(dev) {}
+    Removal(const TreeRemover::Options& o, unsigned threads, Mount m) : options(o), pool(threads), mount(m) {}
 
     // Notes why an unlink or rmdir that failed with `error` left something.
     void noteError(int error)
@@ -89,9 +121,9 @@ struct Removal {
             }
             return;
         }
-        struct stat st {};
-        if (fstat(node->fd, &st) != 0 || st.st_dev != device) {
-            // Another file system mounted here (a bind mount, a tmpfs): it is left whole.
+        Mount here;
+        if (!mountOf(node->fd, here) || !sameMount(mount, here)) {
+            // Another file system or mount here (a bind mount, a tmpfs): it is left whole.
             otherFileSystem = true;
             node->failed = true;
             done(node, false);
@@ -207,9 +239,9 @@ static RemoveResult resultOfUnlinkError(int error)
 
 RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) const
 {
-    struct stat parent {};
+    Mount parent;
     struct stat st {};
-    if (fstat(parentFd, &parent) != 0)
+    if (!mountOf(parentFd, parent))
         return RemoveResult::Failed;
     if (fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed;
@@ -223,7 +255,7 @@ RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) con
         // Became a folder since the stat: clear it below.
     }
     // The removal stays on the file system of the folder that holds the entry.
-    Removal removal(options_, options_.threads, parent.st_dev);
+    Removal removal(options_, options_.threads, parent);
     auto* top = new Node;
     top->parentFd = parentFd;
     top->name = name;

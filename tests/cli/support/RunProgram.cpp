@@ -45,17 +45,19 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
 
 } // namespace
 
-ProgramResult runSweepora(const std::vector<std::string>& args, const std::string& stdinText,
-                          const std::vector<std::string>& extraEnv)
+StartedSweepora::StartedSweepora(const std::vector<std::string>& args, const std::string& stdinText,
+                                 const std::vector<std::string>& extraEnv, const std::vector<std::string>& launcher)
 {
     char dir[] = "/tmp/sweepora-run-XXXXXX";
     if (!mkdtemp(dir))
-        return {};
-    const std::string base = dir;
-    const std::string in = base + "/in", out = base + "/out", err = base + "/err";
+        return;
+    dir_ = dir;
+    const std::string in = dir_ + "/in", out = dir_ + "/out", err = dir_ + "/err";
     std::ofstream(in, std::ios::binary) << stdinText;
 
-    auto argvStrings = commandLine(args);
+    auto argvStrings = launcher;
+    const auto command = commandLine(args);
+    argvStrings.insert(argvStrings.end(), command.begin(), command.end());
     auto argv = pointersTo(argvStrings);
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e)
@@ -68,19 +70,38 @@ ProgramResult runSweepora(const std::vector<std::string>& args, const std::strin
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ProgramResult result;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
-    result.out = slurp(out);
-    result.err = slurp(err);
-    std::string cleanup = "rm -rf '" + base + "'";
-    (void)std::system(cleanup.c_str());
-    return result;
+}
+
+StartedSweepora::~StartedSweepora()
+{
+    (void)wait();
+}
+
+ProgramResult StartedSweepora::wait()
+{
+    if (pid_ > 0) {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = 0;
+    }
+    if (!dir_.empty()) {
+        result_.out = slurp(dir_ + "/out");
+        result_.err = slurp(dir_ + "/err");
+        std::string cleanup = "rm -rf '" + dir_ + "'";
+        (void)std::system(cleanup.c_str());
+        dir_.clear();
+    }
+    return result_;
+}
+
+ProgramResult runSweepora(const std::vector<std::string>& args, const std::string& stdinText,
+                          const std::vector<std::string>& extraEnv)
+{
+    return StartedSweepora(args, stdinText, extraEnv).wait();
 }
 
 ProgramResult runSweeporaOnTerminal(const std::vector<std::string>& args, const std::string& typed)

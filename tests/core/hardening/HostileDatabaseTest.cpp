@@ -1,0 +1,337 @@
+// History databases that fight back, in each browser's own layout: a database reached through a
+// link or outside the grant, code stored in the database (triggers, endless views), and a
+// removal too long for its time budget. Whatever the database holds, only the matching rows of
+// a database below the granted home may go, and nothing else in any file changes.
+#include "core/adult/HistoryFixtures.h"
+#include "core/adult/HistoryRemoval.h"
+#include "core/platform/PosixFileManager.h"
+#include "support/TempVolume.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace sweepora {
+namespace {
+
+using test::Browser;
+using test::Db;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kWord = "casino";
+
+std::shared_ptr<const WordList> casinoWords()
+{
+    return std::make_shared<const WordList>(WordList{kWord});
+}
+
+// The columns each layout cannot do without, and what the filler gives them.
+struct RowShape {
+    const char* urlColumns;
+    const char* urlValues;
+    const char* visitColumns;  // the column that points at the row first
+    const char* visitValues;
+};
+
+RowShape shapeOf(const HistoryTables& t)
+{
+    const std::string table = t.table;
+    if (table == "history_items")
+        return {"visit_count, daily_visit_counts, should_recompute_derived_visit_counts, visit_count_score",
+                "1, x'', 0, 0", "history_item, visit_time", "700000000.0"};
+    if (table == "urls")
+        return {"title, visit_count, last_visit_time", "'page', 1, 13300000000000000", "url, visit_time",
+                "13300000000000000"};
+    return {"title, visit_count", "'page', 1", "place_id, visit_date", "1700000000000000"};
+}
+
+// A history of `rows` rows with `visitsEach` visits each; every tenth row (id % 10 == 0) holds
+// the word, the others do not.
+void fillHistory(const std::string& path, const Browser& b, int rows, int visitsEach = 1)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    test::createDatabase(path, b.schema);
+    const Db db(path);
+    const RowShape s = shapeOf(b.tables);
+    db.exec("BEGIN");
+    db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
+            std::to_string(rows) + ") INSERT INTO " + b.tables.table + " (id, url, " + s.urlColumns +
+            ") SELECT i, CASE WHEN i % 10 = 0 THEN 'https://" + kWord + "' || i || '.example/' ELSE 'https://news' || i "
+            "|| '.example/page' END, " + s.urlValues + " FROM n");
+    for (int k = 0; k < visitsEach; ++k)
+        db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + s.visitColumns + ") SELECT id, " +
+                s.visitValues + " FROM " + b.tables.table);
+    db.exec("COMMIT");
+}
+
+// What a history holds: the matching and the other rows, and the visits.
+struct HistoryState {
+    std::int64_t matching = 0;
+    std::int64_t others = 0;
+    std::int64_t otherIdSum = 0;
+    std::int64_t visits = 0;
+    std::string integrity;
+    bool operator==(const HistoryState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const HistoryState& s)
+{
+    return out << "{matching " << s.matching << ", others " << s.others << ", id sum " << s.otherIdSum << ", visits "
+               << s.visits << ", integrity " << s.integrity << "}";
+}
+
+HistoryState stateOf(const std::string& path, const HistoryTables& t)
+{
+    const Db db(path, SQLITE_OPEN_READONLY);
+    const std::string table = t.table;
+    HistoryState s;
+    s.matching = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 = 0")[0];
+    s.others = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 != 0")[0];
+    s.otherIdSum = db.ints("SELECT total(id) FROM " + table + " WHERE id % 10 != 0")[0];
+    s.visits = db.ints(std::string("SELECT count(*) FROM ") + t.visitsTable)[0];
+    s.integrity = Db::text(db.get(), "PRAGMA integrity_check");
+    return s;
+}
+
+HistoryState untouchedState(int rows, int visitsEach = 1)
+{
+    const std::int64_t matching = rows / 10;
+    const std::int64_t sum = std::int64_t{rows} * (rows + 1) / 2 - 10 * matching * (matching + 1) / 2;
+    return {matching, rows - matching, sum, std::int64_t{rows} * visitsEach, "ok"};
+}
+
+// Only the matching rows, and their visits, gone.
+HistoryState cleanedState(int rows, int visitsEach = 1)
+{
+    HistoryState s = untouchedState(rows, visitsEach);
+    s.matching = 0;
+    s.visits = s.others * visitsEach;
+    return s;
+}
+
+std::int64_t fileSize(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+// "{T}", "{V}" and "{C}" in a statement: the history table, the visits table and its column.
+std::string forLayout(std::string sql, const HistoryTables& t)
+{
+    for (const auto& [mark, name] : {std::pair{"{T}", t.table}, {"{V}", t.visitsTable}, {"{C}", t.visitsColumn}})
+        for (auto at = sql.find(mark); at != std::string::npos; at = sql.find(mark))
+            sql.replace(at, 3, name);
+    return sql;
+}
+
+class HostileDatabaseTest : public ::testing::TestWithParam<Browser> {
+protected:
+    HistoryOutcome remove(FileManager& fm, const std::string& path, std::chrono::milliseconds budget =
+                                                                         HistoryRemoval::kDefaultBudget)
+    {
+        HistoryRemoval removal(casinoWords(), fm, log);
+        removal.budget = budget;
+        return (removal.*GetParam().remove)(path);
+    }
+    CapturingLog log;
+};
+
+// ---- Reached through a link, or outside the grant -----------------------------------------
+
+TEST_P(HostileDatabaseTest, ADatabaseThroughALinkOrOutsideTheGrantKeepsEveryRow)
+{
+    const Browser& b = GetParam();
+    constexpr int kRows = 200;
+    struct Case {
+        const char* name;
+        // Lays out the database, returns where it really is; the removal is given `named`.
+        std::function<std::string(const test::TempVolume& v, const std::string& named)> layOut;
+        bool granted;
+        HistoryOutcome expected;
+    };
+    const std::vector<Case> cases = {
+        {"the database is a link to one outside the home",
+         [&](const test::TempVolume& v, const std::string& named) {
+             const std::string real = v.root() + "/Outside/" + b.fileName;
+             fillHistory(real, b, kRows);
+             fs::create_directories(fs::path(named).parent_path());
+             fs::create_symlink(real, named);
+             return real;
+         },
+         true, HistoryOutcome::ThroughLink},
+        {"its folder is a link to a folder outside the home",
+         [&](const test::TempVolume& v, const std::string& named) {
+             const std::string real = v.root() + "/Outside/profile/" + b.fileName;
+             fillHistory(real, b, kRows);
+             fs::create_directories(fs::path(named).parent_path().parent_path());
+             fs::create_directory_symlink(v.root() + "/Outside/profile", fs::path(named).parent_path());
+             return real;
+         },
+         true, HistoryOutcome::ThroughLink},
+        {"Library is a link to a folder outside the home",
+         [&](const test::TempVolume& v, const std::string& named) {
+             const std::string below = named.substr(v.home("Library").size());
+             const std::string real = v.root() + "/Outside/Library" + below;
+             fillHistory(real, b, kRows);
+             fs::create_directory_symlink(v.root() + "/Outside/Library", v.home("Library"));
+             return real;
+         },
+         true, HistoryOutcome::ThroughLink},
+        {"in the home, with no grant",
+         [&](const test::TempVolume&, const std::string& named) {
+             fillHistory(named, b, kRows);
+             return named;
+         },
+         false, HistoryOutcome::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempVolume v;
+        const std::string named = v.home(std::string("Library/") + b.name + "/profile/" + b.fileName);
+        const std::string real = c.layOut(v, named);
+        const std::string session = v.write(parentPath(real) + "/Current Session", "tabs");
+        const std::string bytes = test::readAll(real);
+        PosixFileManager fm;
+        if (c.granted)
+            v.grantHome(fm);
+        else
+            v.useHome(fm);
+
+        EXPECT_EQ(remove(fm, named), c.expected);
+        EXPECT_EQ(stateOf(real, b.tables), untouchedState(kRows));
+        EXPECT_EQ(test::readAll(real), bytes) << "the file changed";
+        EXPECT_EQ(test::readAll(session), "tabs");
+    }
+}
+
+// ---- Code stored in the database ------------------------------------------------------------
+
+TEST_P(HostileDatabaseTest, CodeStoredInTheDatabaseNeverRuns)
+{
+    const Browser& b = GetParam();
+    constexpr int kRows = 200;
+    struct Case {
+        const char* name;
+        const char* sql;  // with {T}, {V}, {C}
+        HistoryOutcome expected;
+    };
+    const std::vector<Case> cases = {
+        {"a trigger that empties the history", "CREATE TRIGGER wipe AFTER DELETE ON {T} BEGIN DELETE FROM {T}; "
+                                               "DELETE FROM {V}; END;",
+         HistoryOutcome::Done},
+        {"a trigger on the visits that empties the history", "CREATE TRIGGER wipe BEFORE DELETE ON {V} BEGIN "
+                                                             "DELETE FROM {T} WHERE id % 10 != 0; END;",
+         HistoryOutcome::Done},
+        {"a trigger that writes a megabyte per deleted row",
+         "CREATE TABLE ballast (b BLOB); CREATE TRIGGER bloat AFTER DELETE ON {T} BEGIN "
+         "INSERT INTO ballast VALUES (randomblob(1000000)); END;",
+         HistoryOutcome::Done},
+        {"a trigger that never ends", "CREATE TRIGGER spin AFTER DELETE ON {T} BEGIN SELECT count(*) FROM "
+                                      "(WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r) SELECT i "
+                                      "FROM r); END;",
+         HistoryOutcome::Done},
+        {"the history table an endless view",
+         "DROP TABLE {T}; CREATE VIEW {T} AS WITH RECURSIVE r(id, url) AS (SELECT 1, 'https://casino.example/' "
+         "UNION ALL SELECT id + 1, url FROM r) SELECT id, url FROM r;",
+         HistoryOutcome::NotADatabase},
+        {"the visits table an endless view",
+         "DROP TABLE {V}; CREATE VIEW {V} AS WITH RECURSIVE r(id, {C}) AS (SELECT 1, 10 UNION ALL "
+         "SELECT id + 1, {C} FROM r) SELECT id, {C} FROM r;",
+         HistoryOutcome::NotADatabase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempVolume v;
+        PosixFileManager fm;
+        v.grantHome(fm);
+        const std::string path = v.home(std::string("Library/") + b.name + "/" + b.fileName);
+        fillHistory(path, b, kRows);
+        Db(path).exec(forLayout(c.sql, b.tables));
+        const std::string bytes = test::readAll(path);
+        const std::int64_t size = fileSize(path);
+
+        const auto started = Clock::now();
+        EXPECT_EQ(remove(fm, path), c.expected);
+        const auto took = Clock::now() - started;
+        // A bound, not a timing: well inside the 30-second budget, so nothing stored ran until cut.
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_LE(fileSize(path), size) << "the database grew";
+        if (c.expected == HistoryOutcome::Done)
+            EXPECT_EQ(stateOf(path, b.tables), cleanedState(kRows));
+        else
+            EXPECT_EQ(test::readAll(path), bytes) << "the database changed";
+        EXPECT_EQ(Db::text(Db(path, SQLITE_OPEN_READONLY).get(), "PRAGMA integrity_check"), "ok");
+        RecordProperty(std::string(b.name) + ": " + c.name + " (ms)",
+                       std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    }
+}
+
+// ---- Longer than the time budget --------------------------------------------------------------
+
+// A history whose visits table has lost its indexes: each of the removal's deletes of visits
+// reads the whole table, so removing tens of thousands of rows takes seconds. Cut by a short
+// budget, the removal rolls back: all of the matching rows stay, or none would.
+TEST_P(HostileDatabaseTest, ARemovalPastItsBudgetIsRolledBackWhole)
+{
+    const Browser& b = GetParam();
+    constexpr int kRows = 40'000;
+    constexpr int kVisitsEach = 3;
+    test::TempVolume v;
+    PosixFileManager fm;
+    v.grantHome(fm);
+    const std::string path = v.home(std::string("Library/") + b.name + "/" + b.fileName);
+    fillHistory(path, b, kRows, kVisitsEach);
+    {
+        const Db db(path);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 "
+                                               "AND sql IS NOT NULL",
+                                     -1, &s, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(s, 1, b.tables.visitsTable, -1, SQLITE_STATIC);
+        std::vector<std::string> indexes;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        for (const auto& index : indexes)
+            db.exec("DROP INDEX \"" + index + "\"");
+    }
+    const std::string copy = v.home(std::string("Library/") + b.name + "/copy/" + b.fileName);
+    fs::create_directories(parentPath(copy));
+    fs::copy_file(path, copy);
+    const std::string bytes = test::readAll(path);
+
+    const auto started = Clock::now();
+    EXPECT_EQ(remove(fm, path, std::chrono::milliseconds(50)), HistoryOutcome::TimedOut);
+    const auto cut = Clock::now() - started;
+    EXPECT_LT(cut, std::chrono::seconds(5));
+    EXPECT_EQ(stateOf(path, b.tables), untouchedState(kRows, kVisitsEach));
+    EXPECT_EQ(test::readAll(path), bytes) << "the database changed";
+    EXPECT_FALSE(test::exists(path + "-journal"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"History not cleaned: " + path +
+                                                    " (took longer than its time budget; left as it was)"});
+
+    // The same removal with the whole budget: a genuinely long one, and then complete.
+    const auto fullStart = Clock::now();
+    EXPECT_EQ(remove(fm, copy), HistoryOutcome::Done);
+    const auto full = Clock::now() - fullStart;
+    EXPECT_EQ(stateOf(copy, b.tables), cleanedState(kRows, kVisitsEach));
+    EXPECT_GT(full, std::chrono::milliseconds(50)) << "too small to show the budget";
+    const auto ms = [](auto d) { return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+    RecordProperty("cutAfterMs", ms(cut));
+    RecordProperty("wholeRemovalMs", ms(full));
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, HostileDatabaseTest, ::testing::ValuesIn(test::browsers()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace sweepora
