@@ -3,6 +3,7 @@
 #include "core/platform/DirectoryReader.h"
 #include "core/platform/FolderTaskPool.h"
 #include "core/platform/TreeWalker.h"
+#include "core/platform/WalkThreads.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,15 +12,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <memory>
-#include <thread>
 #include <vector>
 
 namespace sweepora {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 128 * 1024;
 // A folder that is not empty after it was cleared (entries added meanwhile, or a file system
 // that moved entries under the listing) is cleared again this many times.
 constexpr int kClearAttempts = 3;
@@ -129,7 +127,7 @@ struct Removal {
             done(node, false);
             return;
         }
-        DirectoryReader reader(node->fd, buffer, kBufferSize);
+        DirectoryReader reader(node->fd, buffer, kListingBufferSize);
         DirectoryReader::Entry entry{};
         std::vector<Node*> children;
         while (reader.next(entry)) {
@@ -203,20 +201,13 @@ struct Removal {
     }
 };
 
-unsigned defaultThreads()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 4 : cores;
-}
-
 } // namespace
 
 TreeRemover::TreeRemover() : TreeRemover(Options{}) {}
 
 TreeRemover::TreeRemover(Options options) : options_(std::move(options))
 {
-    if (options_.threads == 0)
-        options_.threads = defaultThreads();
+    options_.threads = walkThreads(options_.threads);
     raiseDescriptorLimit();
 }
 
@@ -259,12 +250,7 @@ RemoveResult TreeRemover::removeEntry(int parentFd, const std::string& name) con
     auto* top = new Node;
     top->parentFd = parentFd;
     top->name = name;
-    removal.pool.run(top, [&removal](Node* node) {
-        thread_local std::unique_ptr<char[]> buffer;
-        if (!buffer)
-            buffer = std::make_unique<char[]>(kBufferSize);
-        removal.clear(node, buffer.get());
-    });
+    removal.pool.run(top, [&removal](Node* node) { removal.clear(node, listingBuffer()); });
     if (!removal.failed)
         return RemoveResult::Removed;
     if (removal.otherFileSystem)

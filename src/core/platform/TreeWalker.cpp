@@ -2,6 +2,7 @@
 
 #include "core/platform/DirectoryReader.h"
 #include "core/platform/FolderTaskPool.h"
+#include "core/platform/WalkThreads.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,16 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <limits>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace sweepora {
 
 namespace {
-
-constexpr std::size_t kBufferSize = 128 * 1024;
 
 struct Subfolder {
     std::int64_t filesBefore = 0;  // the files listed between the previous subfolder and this one
@@ -99,7 +96,7 @@ struct Walk {
     // Lists an open folder: sizes its files, queues its subfolders.
     void list(Node* node, char* buffer)
     {
-        DirectoryReader reader(node->fd, buffer, kBufferSize);
+        DirectoryReader reader(node->fd, buffer, kListingBufferSize);
         DirectoryReader::Entry entry{};
         std::int64_t run = 0;
         std::vector<Node*> children;
@@ -192,12 +189,6 @@ struct Walk {
     }
 };
 
-unsigned defaultThreads()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 4 : cores;
-}
-
 } // namespace
 
 void raiseDescriptorLimit()
@@ -216,8 +207,7 @@ TreeWalker::TreeWalker() : TreeWalker(Options{}) {}
 
 TreeWalker::TreeWalker(Options options) : options_(std::move(options))
 {
-    if (options_.threads == 0)
-        options_.threads = defaultThreads();
+    options_.threads = walkThreads(options_.threads);
     raiseDescriptorLimit();
 }
 
@@ -239,14 +229,10 @@ WalkResult TreeWalker::sizeBelow(int dirFd) const
     Walk walk(options_, options_.threads);
     auto* root = new Node;
     root->fd = dirFd;
-    // Each thread keeps one listing buffer for the whole walk.
     walk.pool.run(root, [&walk](Node* node) {
-        thread_local std::unique_ptr<char[]> buffer;
-        if (!buffer)
-            buffer = std::make_unique<char[]>(kBufferSize);
         if (node->parent && !walk.open(node))
             return;
-        walk.list(node, buffer.get());
+        walk.list(node, listingBuffer());
     });
     return walk.result;
 }
