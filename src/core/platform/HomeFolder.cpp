@@ -1,5 +1,7 @@
 #include "core/platform/HomeFolder.h"
 
+#include "core/platform/TrailingSlash.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,9 +102,7 @@ HomeFolder::~HomeFolder()
 std::shared_ptr<const HomeFolder> HomeFolder::open(const std::string& rawRoot, const std::string& login)
 {
     std::shared_ptr<HomeFolder> home(new HomeFolder);
-    std::string root = rawRoot;
-    while (!root.empty() && root.back() == '/')
-        root.pop_back();
+    const std::string root = rootPrefix(rawRoot);
     home->namedPath_ = root + "/Users/" + login;
     home->path_ = home->namedPath_;
     if (!isPlainLogin(login)) {

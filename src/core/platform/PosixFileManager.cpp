@@ -2,6 +2,7 @@
 
 #include "core/platform/DirectoryReader.h"
 #include "core/platform/RegularFile.h"
+#include "core/platform/TrailingSlash.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,13 +34,6 @@ bool isPlainAbsolutePath(const std::string& path)
         start = end + 1;
     }
     return true;
-}
-
-std::string withoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
 }
 
 // Walks the components of `relative` (no leading slash, no "." or ".."; the last one excluded)
@@ -332,7 +326,7 @@ std::optional<std::string> PosixFileManager::trashDirectory(const Volume& volume
 void PosixFileManager::addGrant(const std::string& folder)
 {
     std::lock_guard lock(grantsMutex_);
-    std::string grant = withoutTrailingSlash(folder);
+    std::string grant(withoutTrailingSlash(folder));
     // Only a plain absolute folder can be a grant: an empty or relative one would match every path.
     if (isPlainAbsolutePath(grant))
         grants_.push_back(std::move(grant));
@@ -360,7 +354,7 @@ std::string PosixFileManager::grantHolding(const std::string& path) const
 
 bool PosixFileManager::isGranted(const std::string& rawPath) const
 {
-    const std::string path = withoutTrailingSlash(rawPath);
+    const std::string path(withoutTrailingSlash(rawPath));
     if (!isPlainAbsolutePath(path))
         return false;
     std::lock_guard lock(grantsMutex_);

@@ -1,5 +1,7 @@
 #include "core/platform/Volume.h"
 
+#include "core/platform/TrailingSlash.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -7,12 +9,7 @@
 
 namespace sweepora {
 
-Volume::Volume(std::string root, std::string user) : user_(std::move(user))
-{
-    while (root.size() > 1 && root.back() == '/')
-        root.pop_back();
-    root_ = (root == "/") ? std::string() : std::move(root);
-}
+Volume::Volume(std::string root, std::string user) : root_(rootPrefix(root)), user_(std::move(user)) {}
 
 std::string Volume::currentLoginName()
 {
@@ -58,9 +55,7 @@ std::string joinPath(std::string_view a, std::string_view b)
         return std::string(b);
     if (b.empty())
         return std::string(a);
-    std::string out(a);
-    while (out.size() > 1 && out.back() == '/')
-        out.pop_back();
+    std::string out(withoutTrailingSlash(a));
     while (!b.empty() && b.front() == '/')
         b.remove_prefix(1);
     if (out != "/")
@@ -71,8 +66,7 @@ std::string joinPath(std::string_view a, std::string_view b)
 
 std::string lastPathComponent(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
+    path = withoutTrailingSlash(path);
     const auto slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
@@ -89,8 +83,7 @@ std::string fileNameWithoutExtension(std::string_view path)
 
 std::string parentPath(std::string_view path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
+    path = withoutTrailingSlash(path);
     const auto slash = path.rfind('/');
     if (slash == std::string_view::npos)
         return {};
