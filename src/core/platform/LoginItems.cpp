@@ -1,5 +1,6 @@
 #include "core/platform/LoginItems.h"
 
+#include "core/platform/ExecutablePath.h"
 #include "core/platform/UserFolders.h"
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
-#include <vector>
 
 namespace sweepora {
 
@@ -82,16 +82,10 @@ std::string XdgAutostartLoginItems::defaultAutostartDirectory()
 
 std::string XdgAutostartLoginItems::defaultHelperExecutable()
 {
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n > 0) {
-        std::string self(buffer.data(), static_cast<std::size_t>(n));
-        const auto slash = self.rfind('/');
-        if (slash != std::string::npos) {
-            std::string beside = self.substr(0, slash + 1) + "SweeporaHelper";
-            if (::access(beside.c_str(), X_OK) == 0)
-                return beside;
-        }
+    if (const auto folder = executableFolder(); !folder.empty()) {
+        std::string beside = folder + "/SweeporaHelper";
+        if (::access(beside.c_str(), X_OK) == 0)
+            return beside;
     }
     return "SweeporaHelper";
 }
