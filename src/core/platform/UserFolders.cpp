@@ -1,14 +1,12 @@
 #include "core/platform/UserFolders.h"
 
+#include "core/platform/PasswordDatabase.h"
 #include "core/platform/Volume.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
 
 namespace sweepora {
 
@@ -18,12 +16,7 @@ std::string userHomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return "/";
+    return passwordDatabaseHomeFolder().value_or("/");
 }
 
 } // namespace

@@ -1,11 +1,9 @@
 #include "core/platform/Volume.h"
 
+#include "core/platform/PasswordDatabase.h"
 #include "core/platform/TrailingSlash.h"
 
-#include <pwd.h>
 #include <unistd.h>
-
-#include <vector>
 
 namespace sweepora {
 
@@ -13,12 +11,7 @@ Volume::Volume(std::string root, std::string user) : root_(rootPrefix(root)), us
 
 std::string Volume::currentLoginName()
 {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
-        return found->pw_name;
-    return std::to_string(getuid());
+    return passwordDatabaseLoginName().value_or(std::to_string(getuid()));
 }
 
 std::string Volume::systemPath(std::string_view macPath) const

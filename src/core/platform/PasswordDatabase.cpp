@@ -1,0 +1,34 @@
+#include "core/platform/PasswordDatabase.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace sweepora {
+
+namespace {
+
+std::optional<std::string> fieldOfRealUser(char* passwd::*field)
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->*field)
+        return std::string(found->*field);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> passwordDatabaseLoginName()
+{
+    return fieldOfRealUser(&passwd::pw_name);
+}
+
+std::optional<std::string> passwordDatabaseHomeFolder()
+{
+    return fieldOfRealUser(&passwd::pw_dir);
+}
+
+} // namespace sweepora
