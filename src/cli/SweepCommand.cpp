@@ -4,17 +4,10 @@
 #include "core/platform/SystemLog.h"
 #include "core/platform/Workspace.h"
 
-#include <filesystem>
-
 namespace sweepora::cli {
 
-int runSweep(const VolumeOptions& given)
+int runSweep(const VolumeOptions& options)
 {
-    // Grants hold only absolute folders: a relative --root is made absolute first.
-    VolumeOptions options = given;
-    std::error_code ec;
-    if (const auto absolute = std::filesystem::absolute(options.root, ec); !ec)
-        options.root = absolute.lexically_normal().string();
     ScanSession session(options);
     if (!session.valid())
         return kExitError;
