@@ -44,15 +44,12 @@ public:
 
     [[nodiscard]] bool isScanRunningForDetails() const { return isScanRunningForDetails_; }
     [[nodiscard]] bool scanningDone() const { return scanningDone_; }
-    void setScanningDone(bool done) { scanningDone_ = done; }
-    void setScanRunningForDetails(bool running) { isScanRunningForDetails_ = running; }
 
     // The category list. Only the main thread reads or changes it.
     [[nodiscard]] CategoryList& availbleApp() { return availbleApp_; }
     [[nodiscard]] const CategoryList& availbleApp() const { return availbleApp_; }
     [[nodiscard]] std::string homeUrl() const { return volume_.homeUrl(); }
     [[nodiscard]] const Volume& volume() const { return volume_; }
-    [[nodiscard]] FileManager& fileManager() { return fileManager_; }
 
     // Front-end hooks, all run on the main thread.
     std::function<void()> setHeightDetails;  // after the list was emptied and after every step
