@@ -48,6 +48,13 @@ LikeMatcher::LikeMatcher(const WordList& words, int patternLengthLimit)
 void LikeMatcher::build(const std::vector<std::string>& plainWords)
 {
     hasPlainWords_ = !plainWords.empty();
+    buildTrie(plainWords);
+    const std::vector<std::int32_t> breadthFirst = linkFailures();
+    buildTable(breadthFirst);
+}
+
+void LikeMatcher::buildTrie(const std::vector<std::string>& plainWords)
+{
     // The trie, with children kept per node while it grows.
     std::vector<std::vector<Edge>> children(1);
     std::vector<bool> output(1, false);
@@ -70,6 +77,7 @@ void LikeMatcher::build(const std::vector<std::string>& plainWords)
         output[static_cast<std::size_t>(node)] = true;
     }
 
+    // Flattened: each node's edges, sorted by byte, side by side in edges_.
     nodes_.assign(children.size(), Node{});
     edges_.clear();
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -81,13 +89,16 @@ void LikeMatcher::build(const std::vector<std::string>& plainWords)
         edges_.insert(edges_.end(), kids.begin(), kids.end());
     }
     rootNext_.fill(0);
-    for (const auto& e : children[0])
+    for (const Edge& e : edgesOf(0))
         rootNext_[e.byte] = e.target;
+}
 
-    // Failure links, breadth first; a node's output includes its failure node's.
-    std::vector<std::int32_t> order;  // breadth-first
+std::vector<std::int32_t> LikeMatcher::linkFailures()
+{
+    // Breadth first; a node's output includes its failure node's.
+    std::vector<std::int32_t> order;
     std::deque<std::int32_t> queue;
-    for (const auto& e : children[0]) {
+    for (const Edge& e : edgesOf(0)) {
         nodes_[static_cast<std::size_t>(e.target)].fail = 0;
         queue.push_back(e.target);
     }
@@ -96,8 +107,7 @@ void LikeMatcher::build(const std::vector<std::string>& plainWords)
         queue.pop_front();
         order.push_back(u);
         const Node& un = nodes_[static_cast<std::size_t>(u)];
-        for (std::uint32_t k = 0; k < un.edgeCount; ++k) {
-            const Edge e = edges_[un.firstEdge + k];
+        for (const Edge& e : edgesOf(u)) {
             std::int32_t f = un.fail;
             std::int32_t target = 0;
             for (;;) {
@@ -114,9 +124,13 @@ void LikeMatcher::build(const std::vector<std::string>& plainWords)
             queue.push_back(e.target);
         }
     }
+    return order;
+}
 
-    // The full table: a state's missing transition is its failure state's, filled in
-    // breadth-first order so that the failure state's row is complete first.
+void LikeMatcher::buildTable(const std::vector<std::int32_t>& breadthFirst)
+{
+    // A state's missing transition is its failure state's, filled in breadth-first order so
+    // that the failure state's row is complete first.
     classOf_.fill(0);
     classCount_ = 1;
     std::array<bool, 256> used{};
@@ -133,18 +147,22 @@ void LikeMatcher::build(const std::vector<std::string>& plainWords)
     if (nodes_.size() * classCount_ > kMaxTableEntries)
         return;
     table_.assign(nodes_.size() * classCount_, 0);
-    for (const auto& e : children[0])
+    for (const Edge& e : edgesOf(0))
         table_[classOfFolded[e.byte]] = e.target;
-    for (const std::int32_t u : order) {
+    for (const std::int32_t u : breadthFirst) {
         const Node& un = nodes_[static_cast<std::size_t>(u)];
         std::int32_t* row = table_.data() + static_cast<std::size_t>(u) * classCount_;
         const std::int32_t* failRow = table_.data() + static_cast<std::size_t>(un.fail) * classCount_;
         std::copy(failRow, failRow + classCount_, row);
-        for (std::uint32_t k = 0; k < un.edgeCount; ++k) {
-            const Edge e = edges_[un.firstEdge + k];
+        for (const Edge& e : edgesOf(u))
             row[classOfFolded[e.byte]] = e.target;
-        }
     }
+}
+
+std::span<const LikeMatcher::Edge> LikeMatcher::edgesOf(std::int32_t node) const
+{
+    const Node& n = nodes_[static_cast<std::size_t>(node)];
+    return {edges_.data() + n.firstEdge, n.edgeCount};
 }
 
 std::int32_t LikeMatcher::child(std::int32_t node, unsigned char byte) const

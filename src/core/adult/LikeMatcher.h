@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,13 @@ private:
         unsigned char byte;
         std::int32_t target;
     };
+    // The automaton of the plain words, in three steps: the trie (nodes_, edges_, rootNext_),
+    // the failure links (which return the nodes in breadth-first order), the full table.
     void build(const std::vector<std::string>& plainWords);
+    void buildTrie(const std::vector<std::string>& plainWords);
+    [[nodiscard]] std::vector<std::int32_t> linkFailures();
+    void buildTable(const std::vector<std::int32_t>& breadthFirst);
+    [[nodiscard]] std::span<const Edge> edgesOf(std::int32_t node) const;
     [[nodiscard]] std::int32_t child(std::int32_t node, unsigned char byte) const;
 
     std::vector<Node> nodes_;
