@@ -42,7 +42,19 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
       driver_(env_.volume, env_.fileManager, env_.dispatch, env_.steps),
       cleanController_(driver_, env_.dispatch, env_.guardFrontEnd, env_.workspace, env_.log, env_.cleanSink),
       tableArea_(new QWidget),
-      emptyText_(new QLabel)
+      emptyText_(new QLabel),
+      title_(new QLabel(QStringLiteral("Sweepora"))),
+      subtitle_(new QLabel(QStringLiteral("Privacy Cleaner — tick what to erase, then press Remove."))),
+      separator_(new QFrame)
+{
+    layOutViews();
+    applyStyleSheets();
+    nameWorkingFolder();
+    wireTables();
+    wireDriverAndClean();
+}
+
+void ToolsViewController::layOutViews()
 {
     setObjectName(QStringLiteral("ToolsViewController"));
     toolsTable->setObjectName(QStringLiteral("toolsTable"));
@@ -51,26 +63,10 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     helpButton->setObjectName(QStringLiteral("helpButton"));
+    subtitle_->setObjectName(QStringLiteral("subtitle"));
     setMinimumSize(720, 548);
 
     // Header: the program's name, what it does, and help.
-    auto* title = new QLabel(QStringLiteral("Sweepora"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(22);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: #1d2230;"));
-    auto* subtitle = new QLabel(QStringLiteral("Privacy Cleaner — tick what to erase, then press Remove."));
-    subtitle->setObjectName(QStringLiteral("subtitle"));
-    subtitle->setStyleSheet(QStringLiteral("color: #5f6675; font-size: 12px;"));
-    // A home reached through a link is named by the folder really worked on.
-    if (const auto home = env_.volume.homeFolder(); home && home->reachedThroughLink()) {
-        const QString real = QString::fromStdString(home->path());
-        const QString text = QStringLiteral("Working on %1 (%2 is a link)")
-                                 .arg(real, QString::fromStdString(lastPathComponent(home->namedPath())));
-        subtitle->setText(subtitle->fontMetrics().elidedText(text, Qt::ElideMiddle, 560));
-        subtitle->setToolTip(real);
-    }
     helpButton->setIcon(QtWorkspace::imageNamed("help"));
     helpButton->setIconSize({22, 22});
     helpButton->setAutoRaise(true);
@@ -78,8 +74,8 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     helpButton->setCursor(Qt::PointingHandCursor);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(title);
-    titles->addWidget(subtitle);
+    titles->addWidget(title_);
+    titles->addWidget(subtitle_);
     auto* header = new QHBoxLayout;
     // The top band is left to the window-button strip.
     header->setContentsMargins(24, 30, 18, 8);
@@ -90,8 +86,84 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     toolsTable->setRowHeight(kCategoryRowHeight);
     toolsTable->setRowSpacing(kCategoryRowSpacing);
     toolsTable->setContentsMargins(0, 10, 6, 5);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    auto* areaLayout = new QVBoxLayout(tableArea_);
+    areaLayout->setContentsMargins(0, 0, 0, 0);
+    areaLayout->addWidget(toolsTable);
+    areaLayout->addWidget(emptyText_);
+    auto* areaRow = new QHBoxLayout;
+    areaRow->setContentsMargins(18, 0, 12, 0);
+    areaRow->addWidget(tableArea_);
+
+    // Footer: progress, settings, refresh and remove.
+    settingsBox->setFrameShape(QFrame::NoFrame);
+    new QHBoxLayout(settingsBox);
+    settingsBox->layout()->setContentsMargins(0, 0, 0, 0);
+    btnRefresh->setCursor(Qt::PointingHandCursor);
+    btnRefresh->setMinimumWidth(90);
+    removeButton->setCursor(Qt::PointingHandCursor);
+    removeButton->setMinimumSize(120, 34);
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(24, 10, 24, 18);
+    footer->setSpacing(10);
+    footer->addWidget(scannignIndicator);
+    footer->addWidget(statusText);
+    footer->addStretch(1);
+    footer->addWidget(settingsBox);
+    footer->addWidget(btnRefresh);
+    footer->addWidget(removeButton);
+
+    separator_->setFrameShape(QFrame::HLine);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addLayout(areaRow);
+    layout->addStretch(1);
+    layout->addWidget(separator_);
+    layout->addLayout(footer);
+
+    // The details panel, an overlay over the whole view: made last, so it lies above the rest.
+    selectionView = new SelectionView(this);
+    selectionView->setGeometry(rect());
+}
+
+void ToolsViewController::applyStyleSheets()
+{
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(22);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    title_->setStyleSheet(QStringLiteral("color: #1d2230;"));
+    subtitle_->setStyleSheet(QStringLiteral("color: #5f6675; font-size: 12px;"));
     toolsTable->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"
                                              "#cellTableContent { background: transparent; }"));
+    emptyText_->setStyleSheet(QStringLiteral("color: #5f6675; font-size: 14px;"));
+    statusText->setStyleSheet(QStringLiteral("color: #4a5160; font-size: 12px;"));
+    removeButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #e5484d; color: white; border: none; border-radius: 7px; padding: 7px 22px;"
+        " font-weight: 600; font-size: 14px; } QPushButton:hover { background: #d63a40; }"
+        " QPushButton:pressed { background: #b92f34; }"
+        " QPushButton:disabled { background: #e6e8ec; color: #9aa1ad; }"));
+    separator_->setStyleSheet(QStringLiteral("color: #e1e4e9;"));
+}
+
+void ToolsViewController::nameWorkingFolder()
+{
+    // A home reached through a link is named by the folder really worked on.
+    const auto home = env_.volume.homeFolder();
+    if (!home || !home->reachedThroughLink())
+        return;
+    const QString real = QString::fromStdString(home->path());
+    const QString text = QStringLiteral("Working on %1 (%2 is a link)")
+                             .arg(real, QString::fromStdString(lastPathComponent(home->namedPath())));
+    subtitle_->setText(subtitle_->fontMetrics().elidedText(text, Qt::ElideMiddle, 560));
+    subtitle_->setToolTip(real);
+}
+
+void ToolsViewController::wireTables()
+{
     toolsTable->numberOfRows = [this] { return numberOfRowsInTableView(toolsTable); };
     toolsTable->makeCell = [this]() -> QWidget* {
         auto* cell = new ToolsCell;
@@ -105,53 +177,6 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     };
     toolsTable->fillCell = [this](QWidget* cell, int row) { fillCategoryCell(static_cast<ToolsCell*>(cell), row); };
 
-    emptyText_->setAlignment(Qt::AlignCenter);
-    emptyText_->setStyleSheet(QStringLiteral("color: #5f6675; font-size: 14px;"));
-    auto* areaLayout = new QVBoxLayout(tableArea_);
-    areaLayout->setContentsMargins(0, 0, 0, 0);
-    areaLayout->addWidget(toolsTable);
-    areaLayout->addWidget(emptyText_);
-    auto* areaRow = new QHBoxLayout;
-    areaRow->setContentsMargins(18, 0, 12, 0);
-    areaRow->addWidget(tableArea_);
-
-    // Footer: progress, settings, refresh and remove.
-    statusText->setStyleSheet(QStringLiteral("color: #4a5160; font-size: 12px;"));
-    settingsBox->setFrameShape(QFrame::NoFrame);
-    new QHBoxLayout(settingsBox);
-    settingsBox->layout()->setContentsMargins(0, 0, 0, 0);
-    btnRefresh->setCursor(Qt::PointingHandCursor);
-    btnRefresh->setMinimumWidth(90);
-    removeButton->setCursor(Qt::PointingHandCursor);
-    removeButton->setMinimumSize(120, 34);
-    removeButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #e5484d; color: white; border: none; border-radius: 7px; padding: 7px 22px;"
-        " font-weight: 600; font-size: 14px; } QPushButton:hover { background: #d63a40; }"
-        " QPushButton:pressed { background: #b92f34; }"
-        " QPushButton:disabled { background: #e6e8ec; color: #9aa1ad; }"));
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(24, 10, 24, 18);
-    footer->setSpacing(10);
-    footer->addWidget(scannignIndicator);
-    footer->addWidget(statusText);
-    footer->addStretch(1);
-    footer->addWidget(settingsBox);
-    footer->addWidget(btnRefresh);
-    footer->addWidget(removeButton);
-
-    auto* separator = new QFrame;
-    separator->setFrameShape(QFrame::HLine);
-    separator->setStyleSheet(QStringLiteral("color: #e1e4e9;"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(header);
-    layout->addLayout(areaRow);
-    layout->addStretch(1);
-    layout->addWidget(separator);
-    layout->addLayout(footer);
-
     connect(removeButton, &QPushButton::clicked, this, &ToolsViewController::cleanAndReloadData);
     connect(btnRefresh, &QPushButton::clicked, this, &ToolsViewController::refreshBrowserData);
     connect(helpButton, &QToolButton::clicked, this, [this] {
@@ -159,9 +184,6 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
             env_.getHelp();
     });
 
-    // The details panel, an overlay over the whole view.
-    selectionView = new SelectionView(this);
-    selectionView->setGeometry(rect());
     CellTable* details = selectionView->table;
     details->numberOfRows = [this, details] { return numberOfRowsInTableView(details); };
     details->makeCell = [this]() -> QWidget* {
@@ -172,7 +194,10 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
     };
     details->fillCell = [this](QWidget* cell, int row) { fillDetailsCell(static_cast<ToolsSelectionCell*>(cell), row); };
     connect(selectionView->doneButton, &QPushButton::clicked, this, &ToolsViewController::doneActionFromselectionView);
+}
 
+void ToolsViewController::wireDriverAndClean()
+{
     driver_.setHeightDetails = [this] { setHeightDetails(); };
     driver_.startSpinner = [this] {
         scannignIndicator->startAnimation();

@@ -104,6 +104,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's steps, in this order.
+    void layOutViews();
+    void applyStyleSheets();
+    void nameWorkingFolder();
+    void wireTables();
+    void wireDriverAndClean();
+
     void fillCategoryCell(ToolsCell* cell, int row);
     void fillDetailsCell(ToolsSelectionCell* cell, int row);
     void runCleanOnWorker(std::function<void()> clean, std::function<void()> done);
@@ -116,6 +123,9 @@ private:
     ScanCategoryPtr toolsSelectedDic_;
     QWidget* tableArea_;
     QLabel* emptyText_;
+    QLabel* title_;
+    QLabel* subtitle_;
+    QFrame* separator_;
     int height_ = 91;
     int heightSelectionTable_ = 2;
     bool cleaning_ = false;       // the clean runs on a worker; the window takes no input
