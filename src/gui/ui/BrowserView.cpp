@@ -1,7 +1,7 @@
 #include "gui/ui/BrowserView.h"
 
 #include "core/platform/NotificationCenter.h"
-#include "gui/app/QtWorkspace.h"
+#include "gui/ui/Images.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,7 +73,7 @@ void BrowserView::setBrowserList(const std::vector<RunningBrowserEntry>& entries
 {
     browserList->clear();
     for (const auto& entry : entries) {
-        auto* row = new QListWidgetItem(QtWorkspace::iconForFile(entry.iconBrowser),
+        auto* row = new QListWidgetItem(iconForFile(entry.iconBrowser),
                                         QString::fromStdString(entry.NameBrowser));
         row->setSizeHint({0, 40});
         browserList->addItem(row);

@@ -1,7 +1,7 @@
 #include "gui/ui/ToolsCell.h"
 
-#include "gui/app/QtWorkspace.h"
 #include "gui/ui/ElidedLabel.h"
+#include "gui/ui/Images.h"
 #include "gui/ui/TriStateCheckBox.h"
 
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ ToolsCell::ToolsCell(QWidget* parent)
     detailsButton->setIconSize({26, 26});
     detailsButton->setFixedSize(32, 32);
     detailsButton->setToolTip(QStringLiteral("Show details"));
-    infoButton->setIcon(QtWorkspace::imageNamed("info"));
+    infoButton->setIcon(imageNamed("info"));
     infoButton->setIconSize({18, 18});
     infoButton->setFixedSize(24, 24);
     infoButton->setToolTip(QStringLiteral("What is removed?"));
@@ -113,9 +113,9 @@ void ToolsCell::apply(const CategoryRowContents& c)
     detailsText->setText(QString::fromStdString(c.detailsText));
     sizeText->setText(QString::fromStdString(c.sizeText));
     setToolTip(QString::fromStdString(c.toolTip));
-    detailsButton->setIcon(QtWorkspace::imageNamed(c.detailsButtonImage));
+    detailsButton->setIcon(imageNamed(c.detailsButtonImage));
 
-    const QIcon icon = c.image ? QtWorkspace::iconFor(*c.image) : QIcon();
+    const QIcon icon = c.image ? iconFor(*c.image) : QIcon();
     imageIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(40, 40), devicePixelRatioF()));
 
     checkBox->setState(c.checkState);

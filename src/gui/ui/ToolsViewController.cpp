@@ -8,9 +8,9 @@
 #include "core/selection/RowContents.h"
 #include "core/selection/TableHeights.h"
 #include "core/selection/TickRules.h"
-#include "gui/app/QtWorkspace.h"
 #include "gui/ui/AdultHistoryInfoView.h"
 #include "gui/ui/CellTable.h"
+#include "gui/ui/Images.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
 #include "gui/ui/SelectionView.h"
@@ -67,7 +67,7 @@ void ToolsViewController::layOutViews()
     setMinimumSize(720, 548);
 
     // Header: the program's name, what it does, and help.
-    helpButton->setIcon(QtWorkspace::imageNamed("help"));
+    helpButton->setIcon(imageNamed("help"));
     helpButton->setIconSize({22, 22});
     helpButton->setAutoRaise(true);
     helpButton->setToolTip(QStringLiteral("Help"));

@@ -1,0 +1,22 @@
+#pragma once
+// The icons the views show: the images compiled into the program (resources/sweepora.qrc),
+// looked up by name, and the icons of application bundles.
+
+#include "core/scan/ScanRecords.h"
+
+#include <QIcon>
+
+#include <string>
+
+namespace sweepora::gui {
+
+// An image resource compiled into the program ("Browser_ext", "DetatilsButton"...); a null
+// icon when there is none.
+[[nodiscard]] QIcon imageNamed(const std::string& name);
+// An application's icon, from its bundle path: an image the bundle carries that Qt can read,
+// else the drawn icon for a known application, else a generic application icon.
+[[nodiscard]] QIcon iconForFile(const std::string& bundlePath);
+// A category icon of either kind.
+[[nodiscard]] QIcon iconFor(const ImageRef& image);
+
+} // namespace sweepora::gui
