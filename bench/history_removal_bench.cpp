@@ -55,7 +55,7 @@ WordList benchWords(std::size_t count, Rng& rng)
 
 void writeDatabase(const std::string& path, std::size_t rows, const WordList& words, Rng& rng)
 {
-    test::createDatabase(path, test::kChromeSchema);
+    test::createDatabase(path, cli::kChromeHistorySchema);
     test::Db db(path);
     db.exec("BEGIN");
     std::vector<std::string> hosts;

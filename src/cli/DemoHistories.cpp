@@ -1,5 +1,7 @@
 #include "cli/DemoVolume.h"
 
+#include "cli/BrowserSchemas.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -14,77 +16,8 @@ namespace sweepora::cli::demo {
 
 namespace {
 
-// Each browser's own tables, as the browsers lay them out (the parts the program meets).
-constexpr const char* kSafariSchema = R"(
-PRAGMA journal_mode = WAL;
-CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,
-  domain_expansion TEXT NULL, visit_count INTEGER NOT NULL, daily_visit_counts BLOB NOT NULL,
-  weekly_visit_counts BLOB NULL, autocomplete_triggers BLOB NULL,
-  should_recompute_derived_visit_counts INTEGER NOT NULL, visit_count_score INTEGER NOT NULL,
-  status_code INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT,
-  history_item INTEGER NOT NULL REFERENCES history_items(id) ON DELETE CASCADE,
-  visit_time REAL NOT NULL, title TEXT NULL, load_successful BOOLEAN NOT NULL DEFAULT 1,
-  http_non_get BOOLEAN NOT NULL DEFAULT 0, synthesized BOOLEAN NOT NULL DEFAULT 0,
-  redirect_source INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
-  redirect_destination INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
-  origin INTEGER NOT NULL DEFAULT 0, generation INTEGER NOT NULL DEFAULT 0,
-  attributes INTEGER NOT NULL DEFAULT 0, score INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX history_items__domain_expansion ON history_items (domain_expansion);
-CREATE INDEX history_visits__last_visit ON history_visits (history_item, visit_time DESC, synthesized ASC);
-CREATE INDEX history_visits__origin ON history_visits (origin, generation);
-CREATE TABLE history_tombstones (id INTEGER PRIMARY KEY AUTOINCREMENT, start_time REAL NOT NULL,
-  end_time REAL NOT NULL, url TEXT, generation INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE history_client_versions (client_version INTEGER PRIMARY KEY, last_seen REAL NOT NULL);
-CREATE TABLE metadata (key TEXT NOT NULL UNIQUE, value);
-INSERT INTO metadata VALUES ('version', 10);
-)";
-
-constexpr const char* kChromeSchema = R"(
-CREATE TABLE meta (key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);
-INSERT INTO meta VALUES ('version', '66'), ('last_compatible_version', '16');
-CREATE TABLE urls (id INTEGER PRIMARY KEY AUTOINCREMENT, url LONGVARCHAR, title LONGVARCHAR,
-  visit_count INTEGER DEFAULT 0 NOT NULL, typed_count INTEGER DEFAULT 0 NOT NULL,
-  last_visit_time INTEGER NOT NULL, hidden INTEGER DEFAULT 0 NOT NULL);
-CREATE INDEX urls_url_index ON urls (url);
-CREATE TABLE visits (id INTEGER PRIMARY KEY AUTOINCREMENT, url INTEGER NOT NULL, visit_time INTEGER NOT NULL,
-  from_visit INTEGER, transition INTEGER DEFAULT 0 NOT NULL, segment_id INTEGER,
-  visit_duration INTEGER DEFAULT 0 NOT NULL, incremented_omnibox_typed_score BOOLEAN DEFAULT FALSE NOT NULL,
-  opener_visit INTEGER, originator_cache_guid TEXT, originator_visit_id INTEGER,
-  originator_from_visit INTEGER, originator_opener_visit INTEGER, is_known_to_sync BOOLEAN DEFAULT FALSE NOT NULL);
-CREATE INDEX visits_url_index ON visits (url);
-CREATE INDEX visits_from_index ON visits (from_visit);
-CREATE INDEX visits_time_index ON visits (visit_time);
-CREATE TABLE keyword_search_terms (keyword_id INTEGER NOT NULL, url_id INTEGER NOT NULL,
-  term LONGVARCHAR NOT NULL, normalized_term LONGVARCHAR NOT NULL);
-CREATE TABLE segments (id INTEGER PRIMARY KEY, name VARCHAR, url_id INTEGER NON NULL);
-CREATE TABLE downloads (id INTEGER PRIMARY KEY, guid VARCHAR NOT NULL, current_path LONGVARCHAR NOT NULL,
-  target_path LONGVARCHAR NOT NULL, start_time INTEGER NOT NULL, received_bytes INTEGER NOT NULL,
-  total_bytes INTEGER NOT NULL, state INTEGER NOT NULL, tab_url VARCHAR NOT NULL DEFAULT '');
-)";
-
-constexpr const char* kFirefoxSchema = R"(
-PRAGMA journal_mode = WAL;
-PRAGMA user_version = 74;
-CREATE TABLE moz_origins (id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL,
-  frecency INTEGER NOT NULL, UNIQUE (prefix, host));
-CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,
-  visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,
-  frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT,
-  foreign_count INTEGER DEFAULT 0 NOT NULL, url_hash INTEGER DEFAULT 0 NOT NULL, description TEXT,
-  preview_image_url TEXT, origin_id INTEGER REFERENCES moz_origins(id), site_name TEXT);
-CREATE INDEX moz_places_url_hashindex ON moz_places (url_hash);
-CREATE INDEX moz_places_hostindex ON moz_places (rev_host);
-CREATE UNIQUE INDEX moz_places_guid_uniqueindex ON moz_places (guid);
-CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER,
-  visit_date INTEGER, visit_type INTEGER, session INTEGER, source INTEGER DEFAULT 0 NOT NULL,
-  triggeringPlaceId INTEGER);
-CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);
-CREATE INDEX moz_historyvisits_dateindex ON moz_historyvisits (visit_date);
-CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL, parent INTEGER,
-  position INTEGER, title LONGVARCHAR, keyword_id INTEGER, folder_type TEXT, dateAdded INTEGER,
-  lastModified INTEGER, guid TEXT, syncStatus INTEGER NOT NULL DEFAULT 0, syncChangeCounter INTEGER NOT NULL DEFAULT 1);
-)";
+// Safari and Firefox keep their histories in write-ahead-log mode; Chrome does not.
+constexpr const char* kWriteAheadLog = "PRAGMA journal_mode = WAL;";
 
 struct Page {
     std::string url;
@@ -213,7 +146,8 @@ constexpr std::size_t kRows = 300;
 void writeSafariHistory(const std::string& path)
 {
     Writer w(path);
-    w.exec(kSafariSchema);
+    w.exec(kWriteAheadLog);
+    w.exec(kSafariHistorySchema);
     w.exec("BEGIN");
     double when = 786'000'000.0;  // seconds since 2001
     for (const auto& p : pages(1, kRows)) {
@@ -231,7 +165,7 @@ void writeSafariHistory(const std::string& path)
 void writeChromeHistory(const std::string& path, unsigned seed)
 {
     Writer w(path);
-    w.exec(kChromeSchema);
+    w.exec(kChromeHistorySchema);
     w.exec("BEGIN");
     std::int64_t when = 13'380'000'000'000'000;  // microseconds since 1601
     for (const auto& p : pages(seed, kRows)) {
@@ -251,7 +185,8 @@ void writeChromeHistory(const std::string& path, unsigned seed)
 void writeFirefoxPlaces(const std::string& path)
 {
     Writer w(path);
-    w.exec(kFirefoxSchema);
+    w.exec(kWriteAheadLog);
+    w.exec(kFirefoxPlacesSchema);
     w.exec("BEGIN");
     std::int64_t when = 1'765'000'000'000'000;  // microseconds since 1970
     int n = 0;

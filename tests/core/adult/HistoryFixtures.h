@@ -1,8 +1,9 @@
 #pragma once
-// History databases for tests: each browser's own table layout as SQL text, small helpers to
-// fill and read them, and the plain reference removal (one LIKE query per word with the word
-// bound, then one DELETE per collected id) that the removal must agree with.
+// History databases for tests: each browser's own table layout (cli/BrowserSchemas.h), small
+// helpers to fill and read them, and the plain reference removal (one LIKE query per word with
+// the word bound, then one DELETE per collected id) that the removal must agree with.
 
+#include "cli/BrowserSchemas.h"
 #include "core/adult/HistoryRemoval.h"
 
 #include <sqlite3.h>
@@ -15,62 +16,6 @@
 #include <vector>
 
 namespace sweepora::test {
-
-// Safari "History.db": the tables the removal meets, as Safari lays them out.
-inline constexpr const char* kSafariSchema = R"(
-CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,
-  domain_expansion TEXT NULL, visit_count INTEGER NOT NULL, daily_visit_counts BLOB NOT NULL,
-  weekly_visit_counts BLOB NULL, autocomplete_triggers BLOB NULL,
-  should_recompute_derived_visit_counts INTEGER NOT NULL, visit_count_score INTEGER NOT NULL,
-  status_code INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT,
-  history_item INTEGER NOT NULL REFERENCES history_items(id) ON DELETE CASCADE,
-  visit_time REAL NOT NULL, title TEXT NULL, load_successful BOOLEAN NOT NULL DEFAULT 1,
-  http_non_get BOOLEAN NOT NULL DEFAULT 0, synthesized BOOLEAN NOT NULL DEFAULT 0,
-  redirect_source INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
-  redirect_destination INTEGER NULL UNIQUE REFERENCES history_visits(id) ON DELETE CASCADE,
-  origin INTEGER NOT NULL DEFAULT 0, generation INTEGER NOT NULL DEFAULT 0,
-  attributes INTEGER NOT NULL DEFAULT 0, score INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX history_visits__last_visit ON history_visits (history_item, visit_time DESC, synthesized ASC);
-CREATE TABLE history_tombstones (id INTEGER PRIMARY KEY AUTOINCREMENT, start_time REAL NOT NULL,
-  end_time REAL NOT NULL, url TEXT, generation INTEGER NOT NULL DEFAULT 0);
-CREATE TABLE metadata (key TEXT NOT NULL UNIQUE, value);
-)";
-
-// Chrome "History".
-inline constexpr const char* kChromeSchema = R"(
-CREATE TABLE meta (key LONGVARCHAR NOT NULL UNIQUE PRIMARY KEY, value LONGVARCHAR);
-CREATE TABLE urls (id INTEGER PRIMARY KEY AUTOINCREMENT, url LONGVARCHAR, title LONGVARCHAR,
-  visit_count INTEGER DEFAULT 0 NOT NULL, typed_count INTEGER DEFAULT 0 NOT NULL,
-  last_visit_time INTEGER NOT NULL, hidden INTEGER DEFAULT 0 NOT NULL);
-CREATE INDEX urls_url_index ON urls (url);
-CREATE TABLE visits (id INTEGER PRIMARY KEY AUTOINCREMENT, url INTEGER NOT NULL, visit_time INTEGER NOT NULL,
-  from_visit INTEGER, transition INTEGER DEFAULT 0 NOT NULL, segment_id INTEGER,
-  visit_duration INTEGER DEFAULT 0 NOT NULL, incremented_omnibox_typed_score BOOLEAN DEFAULT FALSE NOT NULL);
-CREATE INDEX visits_url_index ON visits (url);
-CREATE INDEX visits_from_index ON visits (from_visit);
-CREATE INDEX visits_time_index ON visits (visit_time);
-CREATE TABLE keyword_search_terms (keyword_id INTEGER NOT NULL, url_id INTEGER NOT NULL,
-  term LONGVARCHAR NOT NULL, normalized_term LONGVARCHAR NOT NULL);
-CREATE TABLE segments (id INTEGER PRIMARY KEY, name VARCHAR, url_id INTEGER NON NULL);
-)";
-
-// Firefox "places.sqlite".
-inline constexpr const char* kFirefoxSchema = R"(
-CREATE TABLE moz_origins (id INTEGER PRIMARY KEY, prefix TEXT NOT NULL, host TEXT NOT NULL,
-  frecency INTEGER NOT NULL, UNIQUE (prefix, host));
-CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR, rev_host LONGVARCHAR,
-  visit_count INTEGER DEFAULT 0, hidden INTEGER DEFAULT 0 NOT NULL, typed INTEGER DEFAULT 0 NOT NULL,
-  frecency INTEGER DEFAULT -1 NOT NULL, last_visit_date INTEGER, guid TEXT,
-  foreign_count INTEGER DEFAULT 0 NOT NULL, url_hash INTEGER DEFAULT 0 NOT NULL, description TEXT,
-  preview_image_url TEXT, origin_id INTEGER REFERENCES moz_origins(id), site_name TEXT);
-CREATE TABLE moz_historyvisits (id INTEGER PRIMARY KEY, from_visit INTEGER, place_id INTEGER,
-  visit_date INTEGER, visit_type INTEGER, session INTEGER, source INTEGER DEFAULT 0 NOT NULL,
-  triggeringPlaceId INTEGER);
-CREATE INDEX moz_historyvisits_placedateindex ON moz_historyvisits (place_id, visit_date);
-CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,
-  parent INTEGER, position INTEGER, title LONGVARCHAR, dateAdded INTEGER, lastModified INTEGER);
-)";
 
 struct Browser {
     const char* name;
@@ -89,9 +34,9 @@ inline void PrintTo(const Browser& browser, std::ostream* out)
 inline const std::vector<Browser>& browsers()
 {
     static const std::vector<Browser> all = {
-        {"Safari", kSafariSchema, kSafariHistoryTables, "History.db", &HistoryRemoval::deleteSafariAdultHistory},
-        {"Chrome", kChromeSchema, kChromeHistoryTables, "History", &HistoryRemoval::deleteChromeAdultHistory},
-        {"Firefox", kFirefoxSchema, kFirefoxHistoryTables, "places.sqlite", &HistoryRemoval::deleteFireFoxAdultHistory},
+        {"Safari", cli::kSafariHistorySchema, kSafariHistoryTables, "History.db", &HistoryRemoval::deleteSafariAdultHistory},
+        {"Chrome", cli::kChromeHistorySchema, kChromeHistoryTables, "History", &HistoryRemoval::deleteChromeAdultHistory},
+        {"Firefox", cli::kFirefoxPlacesSchema, kFirefoxHistoryTables, "places.sqlite", &HistoryRemoval::deleteFireFoxAdultHistory},
     };
     return all;
 }

@@ -324,7 +324,7 @@ class ChromeSessionFilesTest : public ::testing::Test {
 protected:
     ChromeSessionFilesTest()
     {
-        test::createDatabase(history, test::kChromeSchema);
+        test::createDatabase(history, cli::kChromeHistorySchema);
         Db(history).addUrl(kChromeHistoryTables, "https://chaturbate.com/");
     }
     std::string profile() const { return v.home("Library/Application Support/Google/Chrome/Default"); }
@@ -381,7 +381,7 @@ TEST(HistoryRemovalLock, GivesUpOnADatabaseHeldByAnotherWriter)
     v.grantHome(fm);
     CapturingLog log;
     const auto path = v.write("Library/Safari/History.db", "");
-    test::createDatabase(path, test::kSafariSchema);
+    test::createDatabase(path, cli::kSafariHistorySchema);
     Db(path).addUrl(kSafariHistoryTables, "https://www.youporn.com/");
 
     std::mutex m;

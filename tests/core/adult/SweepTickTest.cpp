@@ -60,9 +60,9 @@ protected:
     {
         for (const char* bundle : {"/Applications/Safari.app", "/Applications/Google Chrome.app", "/Applications/Firefox.app"})
             v.install(bundle);
-        writeHistory(chromeHistory(), test::kChromeSchema, kChromeHistoryTables);
-        writeHistory(safariHistory(), test::kSafariSchema, kSafariHistoryTables);
-        writeHistory(firefoxPlaces(), test::kFirefoxSchema, kFirefoxHistoryTables);
+        writeHistory(chromeHistory(), cli::kChromeHistorySchema, kChromeHistoryTables);
+        writeHistory(safariHistory(), cli::kSafariHistorySchema, kSafariHistoryTables);
+        writeHistory(firefoxPlaces(), cli::kFirefoxPlacesSchema, kFirefoxHistoryTables);
         writeSessionFiles();
     }
     [[nodiscard]] std::size_t rowsLeft() const
@@ -106,7 +106,7 @@ TEST_F(SweepTickTest, ARunningBrowserSkipsTheWholeTick)
 TEST_F(SweepTickTest, ARunningFirefoxSkipsTheTickEvenWhenNotInstalled)
 {
     v.install("/Applications/Google Chrome.app");
-    writeHistory(chromeHistory(), test::kChromeSchema, kChromeHistoryTables);
+    writeHistory(chromeHistory(), cli::kChromeHistorySchema, kChromeHistoryTables);
     workspace.running = {"Firefox"};
     tick();
     EXPECT_EQ(log.lines(), Lines{"App Opens"});
@@ -119,7 +119,7 @@ TEST_F(SweepTickTest, ARunningFirefoxSkipsTheTickEvenWhenNotInstalled)
 
 TEST_F(SweepTickTest, NothingInstalledRemovesNothing)
 {
-    writeHistory(chromeHistory(), test::kChromeSchema, kChromeHistoryTables);
+    writeHistory(chromeHistory(), cli::kChromeHistorySchema, kChromeHistoryTables);
     writeSessionFiles();
     tick();
     EXPECT_EQ(log.lines(), (Lines{"Data Collection", "Remove Start"}));
@@ -155,7 +155,7 @@ TEST_F(SweepTickTest, ATickHandsItsRemovalsTheListItLoaded)
 {
     v.install("/Applications/Google Chrome.app");
     v.mkdir(chromeDefault());
-    test::createDatabase(chromeHistory(), test::kChromeSchema);
+    test::createDatabase(chromeHistory(), cli::kChromeHistorySchema);
     {
         test::Db db(chromeHistory());
         db.addUrl(kChromeHistoryTables, std::string("https://alpha.example/"));
