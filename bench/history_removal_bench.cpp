@@ -4,7 +4,7 @@
 //
 //   history_removal_bench [ROWS=200000] [WORDS=1000] [DIR=/tmp]
 
-#include "../tests/core/adult/HistoryFixtures.h"
+#include "../tests/support/HistoryFixtures.h"
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/WordList.h"

@@ -1,6 +1,6 @@
 #include "cli/support/RunProgram.h"
-#include "core/adult/HistoryFixtures.h"
 #include "core/adult/WordList.h"
+#include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 
 #include <nlohmann/json.hpp>

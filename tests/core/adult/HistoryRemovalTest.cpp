@@ -1,6 +1,6 @@
 #include "core/adult/HistoryRemoval.h"
-#include "core/adult/HistoryFixtures.h"
 #include "core/platform/PosixFileManager.h"
+#include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>

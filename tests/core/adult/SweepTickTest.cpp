@@ -1,7 +1,7 @@
 #include "core/adult/SweepTick.h"
-#include "core/adult/HistoryFixtures.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
+#include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>

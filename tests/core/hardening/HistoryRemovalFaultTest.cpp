@@ -2,7 +2,6 @@
 // the same files at once, a database held by another process, and the removing process killed
 // part-way. Every case ends with `PRAGMA integrity_check` and a count of the rows that must stay.
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryFixtures.h"
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/SweepTick.h"
 #include "core/clean/CleanEngine.h"
@@ -10,6 +9,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
 #include "core/platform/Workspace.h"
+#include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
