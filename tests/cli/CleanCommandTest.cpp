@@ -1,5 +1,6 @@
 #include "cli/support/RunProgram.h"
 #include "core/platform/Workspace.h"
+#include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 
 #include <nlohmann/json.hpp>
@@ -323,19 +324,12 @@ TEST(CleanCommand, TheAdultHistoryCategoryRemovesMatchingRowsAndKeepsTheDatabase
     v.install("/Applications/Safari.app");
     const std::string db = v.home("Library/Safari/History.db");
     v.write("Library/Safari/keep.txt", "");
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(raw,
-                           "CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,"
-                           " domain_expansion TEXT NULL, visit_count INTEGER NOT NULL);"
-                           "CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT, history_item INTEGER NOT "
-                           "NULL REFERENCES history_items(id) ON DELETE CASCADE, visit_time REAL NOT NULL);"
-                           "INSERT INTO history_items (url, visit_count) VALUES ('https://news.example/', 1),"
-                           " ('https://WILDCASINO.example/', 2), ('https://maps.example/', 1);"
-                           "INSERT INTO history_visits (history_item, visit_time) VALUES (1, 1), (2, 2), (3, 3);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(raw);
+    test::createDatabase(db, cli::kSafariHistorySchema);
+    {
+        const test::Db history(db);
+        for (const char* url : {"https://news.example/", "https://WILDCASINO.example/", "https://maps.example/"})
+            history.addVisit(kSafariHistoryTables, history.addUrl(kSafariHistoryTables, std::string(url)));
+    }
     const std::string words = v.write(v.root() + "/words.plist",
                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array>"
                                       "<string>casino</string></array></plist>\n");

@@ -4,7 +4,7 @@
 
 #include "DesktopFixture.h"
 
-#include <sqlite3.h>
+#include "support/HistoryFixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -24,15 +24,12 @@ private slots:
         QVERIFY(d.waitForScan());
         const std::string db = d.volume.home("Library/Safari/History.db");
         std::remove(db.c_str());
-        sqlite3* handle = nullptr;
-        QCOMPARE(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(handle,
-                              "CREATE TABLE history_items (id INTEGER PRIMARY KEY, url TEXT NOT NULL UNIQUE);"
-                              "INSERT INTO history_items (url) VALUES ('https://www.example.com/'),"
-                              " ('https://xxx.example.net/video');",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(handle);
+        sweepora::test::createDatabase(db, cli::kSafariHistorySchema);
+        {
+            const sweepora::test::Db history(db);
+            history.addUrl(kSafariHistoryTables, std::string("https://www.example.com/"));
+            history.addUrl(kSafariHistoryTables, std::string("https://xxx.example.net/video"));
+        }
 
         // Another process takes the write lock and keeps it while its input stays open.
         QProcess holder;
@@ -59,13 +56,7 @@ private slots:
         QVERIFY2(elapsed >= 2000, "the removal waited for the lock");
         QVERIFY2(ticks >= (elapsed / 20) / 4, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(elapsed)));
         // Nothing was deleted and the database is whole.
-        QCOMPARE(sqlite3_open(db.c_str(), &handle), SQLITE_OK);
-        sqlite3_stmt* count = nullptr;
-        sqlite3_prepare_v2(handle, "SELECT count(*) FROM history_items", -1, &count, nullptr);
-        QCOMPARE(sqlite3_step(count), SQLITE_ROW);
-        QCOMPARE(sqlite3_column_int(count, 0), 2);
-        sqlite3_finalize(count);
-        sqlite3_close(handle);
+        QCOMPARE(sweepora::test::remainingIds(db, "history_items").size(), std::size_t(2));
     }
 };
 
