@@ -22,20 +22,12 @@ struct Database {
     test::Browser browser;
 };
 
-const test::Browser& browserNamed(const std::string& name)
-{
-    for (const auto& b : test::browsers())
-        if (b.name == name)
-            return b;
-    throw std::logic_error(name);
-}
-
 std::vector<Database> databases()
 {
-    return {{"Library/Safari/History.db", browserNamed("Safari")},
-            {"Library/Application Support/Google/Chrome/Default/History", browserNamed("Chrome")},
+    return {{"Library/Safari/History.db", test::browserNamed("Safari")},
+            {"Library/Application Support/Google/Chrome/Default/History", test::browserNamed("Chrome")},
             {"Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/places.sqlite",
-             browserNamed("Firefox")}};
+             test::browserNamed("Firefox")}};
 }
 
 Ids visitTargets(const std::string& path, const HistoryTables& t)

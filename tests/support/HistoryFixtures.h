@@ -34,11 +34,45 @@ inline void PrintTo(const Browser& browser, std::ostream* out)
 inline const std::vector<Browser>& browsers()
 {
     static const std::vector<Browser> all = {
-        {"Safari", cli::kSafariHistorySchema, kSafariHistoryTables, "History.db", &HistoryRemoval::deleteSafariAdultHistory},
-        {"Chrome", cli::kChromeHistorySchema, kChromeHistoryTables, "History", &HistoryRemoval::deleteChromeAdultHistory},
-        {"Firefox", cli::kFirefoxPlacesSchema, kFirefoxHistoryTables, "places.sqlite", &HistoryRemoval::deleteFireFoxAdultHistory},
+        {"Safari", cli::kSafariHistorySchema, kSafariHistoryTables, "History.db",
+         &HistoryRemoval::deleteSafariAdultHistory},
+        {"Chrome", cli::kChromeHistorySchema, kChromeHistoryTables, "History",
+         &HistoryRemoval::deleteChromeAdultHistory},
+        {"Firefox", cli::kFirefoxPlacesSchema, kFirefoxHistoryTables, "places.sqlite",
+         &HistoryRemoval::deleteFireFoxAdultHistory},
     };
     return all;
+}
+
+// One of browsers() by its name ("Safari", "Chrome", "Firefox").
+inline const Browser& browserNamed(const std::string& name)
+{
+    for (const auto& b : browsers())
+        if (b.name == name)
+            return b;
+    throw std::logic_error("no browser " + name);
+}
+
+// The columns a history row and a visit of each layout cannot do without, and the values the
+// fixtures give them.
+struct RowShape {
+    const char* urlColumns;    // after "url"
+    const char* urlValues;     // after the url
+    const char* visitColumns;  // after the column that points at the history row
+    const char* visitValues;   // after the id of that row
+};
+
+inline RowShape rowShapeOf(const HistoryTables& t)
+{
+    const std::string table = t.table;
+    if (table == "history_items")
+        return {"visit_count, daily_visit_counts, should_recompute_derived_visit_counts, visit_count_score",
+                "1, x'', 0, 0", "visit_time, title", "700000000.0, 'visit'"};
+    if (table == "urls")
+        return {"title, visit_count, last_visit_time", "'page', 1, 13300000000000000", "visit_time, transition",
+                "13300000000000000, 805306368"};
+    return {"title, visit_count", "'page', 1", "visit_date, from_visit, visit_type, session",
+            "1700000000000000, 0, 1, 0"};
 }
 
 class Db {
@@ -65,14 +99,9 @@ public:
     // Inserts a history row with the url bound as text of exactly these bytes (or NULL).
     std::int64_t addUrl(const HistoryTables& t, const std::optional<std::string>& url) const
     {
-        std::string sql = std::string("INSERT INTO ") + t.table;
-        if (std::string(t.table) == "history_items")
-            sql += " (url, visit_count, daily_visit_counts, should_recompute_derived_visit_counts, "
-                   "visit_count_score) VALUES (?1, 1, x'', 0, 0)";
-        else if (std::string(t.table) == "urls")
-            sql += " (url, title, visit_count, last_visit_time) VALUES (?1, 'page', 1, 13300000000000000)";
-        else
-            sql += " (url, title, visit_count) VALUES (?1, 'page', 1)";
+        const RowShape shape = rowShapeOf(t);
+        const std::string sql = std::string("INSERT INTO ") + t.table + " (url, " + shape.urlColumns +
+                                ") VALUES (?1, " + shape.urlValues + ")";
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db_));
@@ -89,16 +118,9 @@ public:
     // Adds one visit pointing at a history row.
     void addVisit(const HistoryTables& t, std::int64_t id) const
     {
-        const std::string table = t.visitsTable;
-        if (table == "history_visits")
-            exec("INSERT INTO history_visits (history_item, visit_time, title) VALUES (" + std::to_string(id) +
-                 ", 700000000.0, 'visit')");
-        else if (table == "visits")
-            exec("INSERT INTO visits (url, visit_time, transition) VALUES (" + std::to_string(id) +
-                 ", 13300000000000000, 805306368)");
-        else
-            exec("INSERT INTO moz_historyvisits (from_visit, place_id, visit_date, visit_type, session) VALUES (0, " +
-                 std::to_string(id) + ", 1700000000000000, 1, 0)");
+        const RowShape shape = rowShapeOf(t);
+        exec(std::string("INSERT INTO ") + t.visitsTable + " (" + t.visitsColumn + ", " + shape.visitColumns +
+             ") VALUES (" + std::to_string(id) + ", " + shape.visitValues + ")");
     }
     // The first column of every row of a query, as integers, in the query's order.
     [[nodiscard]] std::vector<std::int64_t> ints(const std::string& sql) const

@@ -43,41 +43,21 @@ std::shared_ptr<const WordList> fillerWords()
     return words;
 }
 
-// The columns a row of each layout cannot do without, and the values the filler gives them.
-struct RowShape {
-    const char* urlColumns;
-    const char* urlValues;  // after "id, url, "
-    const char* visitColumns;
-    const char* visitValues;  // after the id the visit points at
-};
-
-RowShape shapeOf(const HistoryTables& t)
-{
-    const std::string table = t.table;
-    if (table == "history_items")
-        return {"visit_count, daily_visit_counts, should_recompute_derived_visit_counts, visit_count_score",
-                "1, x'', 0, 0", "history_item, visit_time", "700000000.0"};
-    if (table == "urls")
-        return {"title, visit_count, last_visit_time", "'page', 1, 13300000000000000", "url, visit_time",
-                "13300000000000000"};
-    return {"title, visit_count", "'page', 1", "place_id, visit_date", "1700000000000000"};
-}
-
 // A history database of `rows` rows, one visit each, in the given journal mode.
 void fillHistory(const std::string& path, const Browser& b, int rows, const char* journalMode = "DELETE")
 {
     test::createDatabase(path, b.schema);
     Db db(path);
     db.exec(std::string("PRAGMA journal_mode = ") + journalMode);
-    const RowShape s = shapeOf(b.tables);
+    const test::RowShape s = test::rowShapeOf(b.tables);
     db.exec("BEGIN");
     db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
             std::to_string(rows) + ") INSERT INTO " + b.tables.table + " (id, url, " + s.urlColumns +
             ") SELECT i, CASE WHEN i % 10 = 0 THEN 'https://site' || i || '.example/aw' || (i / 10 % " +
             std::to_string(kWordCount) + ") || 'z/' ELSE 'https://news' || i || '.example/page' END, " + s.urlValues +
             " FROM n");
-    db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + s.visitColumns + ") SELECT id, " +
-            s.visitValues + " FROM " + b.tables.table);
+    db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + b.tables.visitsColumn + ", " +
+            s.visitColumns + ") SELECT id, " + s.visitValues + " FROM " + b.tables.table);
     db.exec("COMMIT");
 }
 
@@ -144,9 +124,10 @@ TEST(HistoryRemovalFault, ASweepTickAndACleanAtOnceRemoveEveryMatchingRowOnce)
         v.install(bundle);
     const std::string chromeProfile = v.home("Library/Application Support/Google/Chrome/Default");
     const std::vector<std::pair<std::string, const Browser*>> databases = {
-        {chromeProfile + "/History", &test::browsers()[1]},
-        {v.home("Library/Safari/History.db"), &test::browsers()[0]},
-        {v.home("Library/Application Support/Firefox/Profiles/k3.default-release/places.sqlite"), &test::browsers()[2]},
+        {chromeProfile + "/History", &test::browserNamed("Chrome")},
+        {v.home("Library/Safari/History.db"), &test::browserNamed("Safari")},
+        {v.home("Library/Application Support/Firefox/Profiles/k3.default-release/places.sqlite"),
+         &test::browserNamed("Firefox")},
     };
     constexpr int kRows = 8'000;
     constexpr int kRounds = 3;
@@ -189,7 +170,7 @@ TEST_P(HistoryRemovalJournalTest, ADatabaseLockedByAnotherProcessIsGivenUpAndLef
     PosixFileManager fm;
     v.grantHome(fm);
     CapturingLog log;
-    const Browser& chrome = test::browsers()[1];
+    const Browser& chrome = test::browserNamed("Chrome");
     const auto path = v.home("Library/Application Support/Google/Chrome/Default/History");
     v.mkdir(parentPath(path));
     constexpr int kRows = 1000;
@@ -264,7 +245,7 @@ pid_t startRemoval(const test::TempVolume& v, const std::string& path)
 TEST_P(HistoryRemovalJournalTest, ARemovalKilledAtAnyPointLeavesAllOrNoneOfTheMatchingRows)
 {
     test::TempVolume v;
-    const Browser& chrome = test::browsers()[1];
+    const Browser& chrome = test::browserNamed("Chrome");
     const auto folder = v.mkdir("Library/Application Support/Google/Chrome/Default");
     const auto pristine = v.home("pristine.db");
     constexpr int kRows = 50'000;
