@@ -2,6 +2,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
 #include "support/HistoryFixtures.h"
+#include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -184,19 +185,13 @@ TEST_F(SweepTickTest, CleanSelectedSubmitsOnlyTickedHistoryItems)
 {
     QueuedDispatch queued;
     SweepTick held(v.volume(), fm, workspace, queued, log, [] { return nullptr; });
-    auto item = [](std::string name, int checked, std::optional<std::string> path) {
-        auto i = std::make_shared<ScanItem>();
-        i->NameText = std::move(name);
-        i->isChecked = checked;
-        i->Path = std::move(path);
-        return i;
-    };
-    auto category = std::make_shared<ScanCategory>();
-    category->List = ItemList{item("Safari Adult History", kChecked, "/a"), item("Safari Adult History", kUnchecked, "/b"),
-                              item("Firefox Adult History", kChecked, std::nullopt), item("History", kChecked, "/c"),
-                              item("Google Chrome Adult History", kMixed, "/d")};
-    auto second = std::make_shared<ScanCategory>();
-    second->List = ItemList{item("Firefox Adult History", kChecked, "/e")};
+    using test::historyItem;
+    const auto category = test::categoryOf(
+        "Adult History", kChecked,
+        {historyItem("Safari Adult History", "/a"), historyItem("Safari Adult History", "/b", kUnchecked),
+         historyItem("Firefox Adult History", std::nullopt), historyItem("History", "/c"),
+         historyItem("Google Chrome Adult History", "/d", kMixed)});
+    const auto second = test::categoryOf("Adult History", kChecked, {historyItem("Firefox Adult History", "/e")});
     held.cleanSelected({category, second});
     EXPECT_EQ(queued.tasks.size(), 2u);
     EXPECT_EQ(log.lines(), Lines{"Remove Start"});

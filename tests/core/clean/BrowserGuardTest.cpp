@@ -1,4 +1,5 @@
 #include "core/clean/BrowserGuard.h"
+#include "support/RecordBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -43,27 +44,15 @@ public:
     bool openURL(const std::string&) override { return false; }
 };
 
-ScanCategoryPtr category(const std::string& name, std::vector<std::pair<std::string, int>> items = {})
-{
-    auto c = std::make_shared<ScanCategory>();
-    c->Name = name;
-    c->isChecked = kChecked;
-    c->List = ItemList{};
-    for (auto& [text, state] : items) {
-        auto item = std::make_shared<ScanItem>();
-        item->NameText = text;
-        item->isChecked = state;
-        item->Path = "/db";
-        c->List->push_back(item);
-    }
-    return c;
-}
+using test::categoryOf;
 
+// Every item of the category names the same database: the guard looks only at the names.
 ScanCategoryPtr adultHistory(int chrome, int safari, int firefox)
 {
-    return category("Adult History", {{"Google Chrome Adult History", chrome},
-                                      {"Safari Adult History", safari},
-                                      {"Firefox Adult History", firefox}});
+    return categoryOf("Adult History", kChecked,
+                      {test::historyItem("Google Chrome Adult History", "/db", chrome),
+                       test::historyItem("Safari Adult History", "/db", safari),
+                       test::historyItem("Firefox Adult History", "/db", firefox)});
 }
 
 const Volume kVolume("/vol", "ann");
@@ -109,19 +98,20 @@ TEST_P(ForceQuit, ConfirmsThenListsTheAffectedRunningBrowsers)
 INSTANTIATE_TEST_SUITE_P(
     BrowserGuard, ForceQuit,
     testing::Values(
-        GuardCase{"NoBrowserCategory", {category("Mail"), category("System"), category("Flash")},
+        GuardCase{"NoBrowserCategory", {categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")},
                   {"Safari", "Google Chrome", "Firefox"}, true, {}, 0},
-        GuardCase{"ChromeRunsAsGoogleChrome", {category("Chrome")}, {"Finder", "Google Chrome"}, false, {"Chrome"}, 0},
-        GuardCase{"ARunningNameIsMatchedExactly", {category("Chrome"), category("Safari")}, {"Chrome", "safari"},
+        GuardCase{"ChromeRunsAsGoogleChrome", {categoryOf("Chrome")}, {"Finder", "Google Chrome"}, false, {"Chrome"},
+                  0},
+        GuardCase{"ARunningNameIsMatchedExactly", {categoryOf("Chrome"), categoryOf("Safari")}, {"Chrome", "safari"},
                   true, {}, 0},
-        GuardCase{"ChromeAndItsAdultHistoryListChromeOnce", {category("Chrome"), adultHistory(1, 0, 0)},
+        GuardCase{"ChromeAndItsAdultHistoryListChromeOnce", {categoryOf("Chrome"), adultHistory(1, 0, 0)},
                   {"Google Chrome"}, false, {"Chrome"}, 1},
         // Every item of the selected Adult History category counts, ticked or not.
-        GuardCase{"AdultHistoryTiesSafariEvenUnticked", {category("Firefox"), adultHistory(1, 0, 1)}, {"Safari"},
+        GuardCase{"AdultHistoryTiesSafariEvenUnticked", {categoryOf("Firefox"), adultHistory(1, 0, 1)}, {"Safari"},
                   false, {"Safari"}, 0},
-        GuardCase{"InListOrder", {category("Safari"), category("Firefox"), adultHistory(1, 1, 1)},
+        GuardCase{"InListOrder", {categoryOf("Safari"), categoryOf("Firefox"), adultHistory(1, 1, 1)},
                   {"Firefox", "Safari", "Google Chrome"}, false, {"Safari", "Firefox", "Chrome"}, 2},
-        GuardCase{"NotRunningNothingListed", {category("Safari"), adultHistory(1, 1, 1)}, {"Mail"}, true, {}, 0}),
+        GuardCase{"NotRunningNothingListed", {categoryOf("Safari"), adultHistory(1, 1, 1)}, {"Mail"}, true, {}, 0}),
     [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
@@ -130,8 +120,8 @@ TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
     CountingWorkspace workspace;
     workspace.running = {"Safari"};
     CapturingLog log;
-    EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({category("Mail"), category("System"), category("Flash")}, frontEnd,
-                                                workspace, kVolume, log));
+    EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")},
+                                                frontEnd, workspace, kVolume, log));
     EXPECT_EQ(workspace.asked, 0);
 }
 
@@ -142,7 +132,7 @@ TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
     CountingWorkspace workspace;
     workspace.running = {"Safari"};
     CapturingLog log;
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({category("Safari")}, frontEnd, workspace, kVolume, log));
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf("Safari")}, frontEnd, workspace, kVolume, log));
     EXPECT_EQ(frontEnd.calls.size(), 1u);
     EXPECT_EQ(workspace.asked, 0);
 }
@@ -150,8 +140,9 @@ TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
 TEST(BrowserGuard, TheIconIsTheBundleAtItsFixedPathBelowTheVolumeRoot)
 {
     CapturingLog log;
-    const auto entries = BrowserGuard::runningBrowsersFor({category("Chrome"), category("Safari"), category("Firefox")},
-                                                          {"Google Chrome", "Safari", "Firefox"}, true, kVolume, log);
+    const auto entries =
+        BrowserGuard::runningBrowsersFor({categoryOf("Chrome"), categoryOf("Safari"), categoryOf("Firefox")},
+                                         {"Google Chrome", "Safari", "Firefox"}, true, kVolume, log);
     EXPECT_EQ(entries, (std::vector<RunningBrowserEntry>{{"Chrome", "/vol/Applications/Google Chrome.app"},
                                                          {"Safari", "/vol/Applications/Safari.app"},
                                                          {"Firefox", "/vol/Applications/Firefox.app"}}));
@@ -163,7 +154,7 @@ TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
     CountingWorkspace workspace;
     workspace.running = {"Safari"};
     CapturingLog log;
-    const CategoryList selected = {category("Chrome"), adultHistory(0, 1, 0)};
+    const CategoryList selected = {categoryOf("Chrome"), adultHistory(0, 1, 0)};
     // Only the Adult History category ties Safari: the first check lists it, the retry cleans.
     EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
     EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Safari"});
@@ -177,7 +168,7 @@ TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
     CountingWorkspace workspace;
     workspace.running = {"Safari", "Firefox"};
     CapturingLog log;
-    const CategoryList selected = {category("Safari"), category("Firefox")};
+    const CategoryList selected = {categoryOf("Safari"), categoryOf("Firefox")};
     EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
     EXPECT_EQ(names(frontEnd.panel), (std::vector<std::string>{"Safari", "Firefox"}));
 

@@ -2,6 +2,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
 #include "support/Gate.h"
+#include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -87,14 +88,9 @@ struct Flow {
                             mostInStep = std::max(mostInStep.load(), ++inStep);
                             gate.wait();
                             --inStep;
-                            auto item = std::make_shared<ScanItem>();
-                            item->NameText = "History";
-                            item->AllList = std::vector<std::string>{"/history-" + std::to_string(scans.load())};
-                            auto c = std::make_shared<ScanCategory>();
-                            c->Name = "Safari";
-                            c->isChecked = kChecked;
-                            c->List = ItemList{item};
-                            return c;
+                            return test::categoryOf(
+                                "Safari", kChecked,
+                                {test::fileItem("History", {"/history-" + std::to_string(scans.load())})});
                         }}}};
     FakeWorkspace workspace;
     CapturingLog log;

@@ -3,6 +3,7 @@
 #include "core/clean/FileCleanSink.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/SystemLog.h"
+#include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,9 @@ namespace sweepora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::categoryOf;
+using test::fileItem;
+using test::historyItem;
 
 // Every entry below a folder, links not followed: path -> kind and size (or link target).
 std::map<std::string, std::string> listing(const std::string& root)
@@ -51,34 +55,6 @@ std::map<std::string, std::string> without(std::map<std::string, std::string> li
         return false;
     });
     return list;
-}
-
-ScanItemPtr fileItem(std::string name, std::vector<std::string> paths, int state = kChecked)
-{
-    auto item = std::make_shared<ScanItem>();
-    item->NameText = std::move(name);
-    item->isHeader = !paths.empty();
-    item->AllList = std::move(paths);
-    item->isChecked = state;
-    return item;
-}
-
-ScanItemPtr historyItem(std::string name, std::string path, int state = kChecked)
-{
-    auto item = std::make_shared<ScanItem>();
-    item->NameText = std::move(name);
-    item->Path = std::move(path);
-    item->isChecked = state;
-    return item;
-}
-
-ScanCategoryPtr categoryOf(std::string name, int state, ItemList items)
-{
-    auto c = std::make_shared<ScanCategory>();
-    c->Name = std::move(name);
-    c->isChecked = state;
-    c->List = std::move(items);
-    return c;
 }
 
 // The real file layer, except that one path cannot be removed (permissions do not bite as root).
@@ -131,8 +107,7 @@ TEST(CleanEngine, SelectedCategoriesAndTickedItems)
     auto b = fileItem("b", {"/b"}, kUnchecked);
     auto mixedHeader = fileItem("header", {}, kMixed);
     auto c = fileItem("c", {"/c"});
-    auto promotion = std::make_shared<ScanCategory>();
-    promotion->Type = "Scan";
+    auto promotion = test::promotionRow();
     const CategoryList list = {categoryOf("Safari", kChecked, {a, b}), categoryOf("Chrome", kUnchecked, {c}),
                                categoryOf("Browser Extensions", kMixed, {mixedHeader}), promotion};
 

@@ -3,6 +3,7 @@
 #include "core/scan/ScanDriver.h"
 #include "core/scan/SizeAccounting.h"
 #include "support/Gate.h"
+#include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 using test::Gate;
-
-
-ScanCategoryPtr named(const std::string& name)
-{
-    auto c = std::make_shared<ScanCategory>();
-    c->Name = name;
-    c->isChecked = kChecked;
-    return c;
-}
+using test::categoryOf;
 
 class ScanDriverTest : public ::testing::Test {
 protected:
@@ -87,8 +80,8 @@ TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped
     Gate gate;
     std::atomic<int> runs{0};
     std::vector<ScanStep> steps = {
-        {"first", [&](const ScanEnv&) { ++runs; gate.wait(); return named("A"); }},
-        {"second", [&](const ScanEnv&) { return named("B"); }},
+        {"first", [&](const ScanEnv&) { ++runs; gate.wait(); return categoryOf("A"); }},
+        {"second", [&](const ScanEnv&) { return categoryOf("B"); }},
     };
     ScanDriver driver(v.volume(), fm, dispatch, steps);
     driver.resetAndAddavailbleApplications();
@@ -142,7 +135,7 @@ TEST_F(ScanDriverTest, RescanAskedForDuringAScanStartsAfterIt)
     std::vector<ScanStep> steps = {{"only", [&](const ScanEnv&) {
                                         if (++runs == 1)
                                             gate.wait();
-                                        return named("R" + std::to_string(runs.load()));
+                                        return categoryOf("R" + std::to_string(runs.load()));
                                     }}};
     ScanDriver driver(v.volume(), fm, dispatch, steps);
     driver.resetAndAddavailbleApplications();
@@ -157,8 +150,8 @@ TEST_F(ScanDriverTest, DestroyingTheDriverDuringAScanDoesNotHang)
 {
     Gate gate;
     {
-        std::vector<ScanStep> steps = {{"held", [&](const ScanEnv&) { gate.wait(); return named("A"); }},
-                                       {"next", [&](const ScanEnv&) { return named("B"); }}};
+        std::vector<ScanStep> steps = {{"held", [&](const ScanEnv&) { gate.wait(); return categoryOf("A"); }},
+                                       {"next", [&](const ScanEnv&) { return categoryOf("B"); }}};
         ScanDriver driver(v.volume(), fm, dispatch, steps);
         driver.resetAndAddavailbleApplications();
         gate.open();

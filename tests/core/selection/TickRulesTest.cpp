@@ -1,4 +1,5 @@
 #include "core/selection/TickRules.h"
+#include "support/RecordBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,7 @@ TEST(TickRules, TheRemoveButtonFollowsCategoryStatesOnly)
         c->isChecked = state;
         return c;
     };
-    auto promotion = std::make_shared<ScanCategory>();
-    promotion->Type = "Scan";
+    auto promotion = test::promotionRow();
     promotion->isChecked = kChecked;  // even a stray state on it never counts
 
     EXPECT_FALSE(isRemoveButtonEnabled({}));
