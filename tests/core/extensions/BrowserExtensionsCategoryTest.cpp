@@ -1,5 +1,6 @@
 #include "core/extensions/BrowserExtensionsCategory.h"
 #include "core/platform/PosixFileManager.h"
+#include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 
 namespace sweepora {
 namespace {
+
+using test::itemNamed;
+using test::itemNames;
 
 const char* const kReset = "Reset Browsers Preferences to Defaults";
 
@@ -49,21 +53,6 @@ protected:
         }
         v.write(firefox(profile + "/extensions.json"), R"({"addons": [)" + entries + "]}");
     }
-
-    static std::vector<std::string> names(const ScanCategory& c)
-    {
-        std::vector<std::string> out;
-        for (const auto& item : c.items())
-            out.push_back(item->NameText);
-        return out;
-    }
-    static const ScanItem& row(const ScanCategory& c, const std::string& name)
-    {
-        for (const auto& item : c.items())
-            if (item->NameText == name)
-                return *item;
-        throw std::runtime_error("no row " + name);
-    }
 };
 
 TEST_F(BrowserExtensionsCategoryTest, WithNoBrowserOnlyTheResetRow)
@@ -99,8 +88,8 @@ TEST_F(BrowserExtensionsCategoryTest, SafariWithOnlyItsOwnFilesShowsNoGroup)
     v.write("Library/Safari/Extensions/Extensions.plist", "<plist/>");
     v.write("Library/Safari/Extensions/.DS_Store", "x");
     const auto c = addBrowserExtensionsDetails(env);
-    EXPECT_EQ(names(*c), std::vector<std::string>{kReset});
-    EXPECT_EQ(row(*c, kReset).AllList,
+    EXPECT_EQ(itemNames(*c), std::vector<std::string>{kReset});
+    EXPECT_EQ(itemNamed(*c, kReset).AllList,
               std::vector<std::string>{v.home("Library/Safari/Configurations.plist.signed")}) << "listed, not tested";
 }
 
@@ -122,7 +111,7 @@ TEST_F(BrowserExtensionsCategoryTest, AllThreeBrowsersGroupedUnderHeaders)
     firefoxProfile("b.default", {{"Badge", "1.0", "extensions/badge@x.xpi"}});
 
     const auto c = addBrowserExtensionsDetails(env);
-    const auto got = names(*c);
+    const auto got = itemNames(*c);
     ASSERT_EQ(got.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 3),
               (std::vector<std::string>{"Safari Extensions", "Ad Shield", "Google Chrome Extensions"}));
@@ -137,17 +126,20 @@ TEST_F(BrowserExtensionsCategoryTest, AllThreeBrowsersGroupedUnderHeaders)
 
     // Headers hold nothing; extension rows hold their one location.
     for (const char* header : {"Safari Extensions", "Google Chrome Extensions", "Firefox Extensions"}) {
-        EXPECT_EQ(row(*c, header).AllList, std::vector<std::string>{}) << header;
-        EXPECT_EQ(row(*c, header).isHeader, false) << header;
+        EXPECT_EQ(itemNamed(*c, header).AllList, std::vector<std::string>{}) << header;
+        EXPECT_EQ(itemNamed(*c, header).isHeader, false) << header;
     }
-    EXPECT_EQ(row(*c, "Ad Shield").AllList,
+    EXPECT_EQ(itemNamed(*c, "Ad Shield").AllList,
               std::vector<std::string>{v.home("Library/Safari/Extensions/Ad Shield.safariextz")});
-    EXPECT_EQ(row(*c, "Ad Shield").isHeader, true);
+    EXPECT_EQ(itemNamed(*c, "Ad Shield").isHeader, true);
     // Both versions remove the whole id folder.
-    EXPECT_EQ(row(*c, "Notes v1.4 (Person 1)").AllList, std::vector<std::string>{chrome("Default/Extensions/notes")});
-    EXPECT_EQ(row(*c, "Notes v1.5 (Person 1)").AllList, std::vector<std::string>{chrome("Default/Extensions/notes")});
-    EXPECT_EQ(row(*c, "Notes v1.5 (Work)").AllList, std::vector<std::string>{chrome("Profile 1/Extensions/notes")});
-    EXPECT_EQ(row(*c, "Tab Stash v2.3").AllList,
+    EXPECT_EQ(itemNamed(*c, "Notes v1.4 (Person 1)").AllList,
+              std::vector<std::string>{chrome("Default/Extensions/notes")});
+    EXPECT_EQ(itemNamed(*c, "Notes v1.5 (Person 1)").AllList,
+              std::vector<std::string>{chrome("Default/Extensions/notes")});
+    EXPECT_EQ(itemNamed(*c, "Notes v1.5 (Work)").AllList,
+              std::vector<std::string>{chrome("Profile 1/Extensions/notes")});
+    EXPECT_EQ(itemNamed(*c, "Tab Stash v2.3").AllList,
               std::vector<std::string>{firefox("a.default-release/extensions/tab@x.xpi")});
 
     // Every row ticked, enabled and without a size.
@@ -166,12 +158,12 @@ TEST_F(BrowserExtensionsCategoryTest, AllThreeBrowsersGroupedUnderHeaders)
             firstDefault = name;
             break;
         }
-    EXPECT_EQ(row(*c, kReset).AllList,
+    EXPECT_EQ(itemNamed(*c, kReset).AllList,
               (std::vector<std::string>{v.home("Library/Safari/Configurations.plist.signed"),
                                         chrome("Default/Preferences"), chrome("Profile 1/Preferences"),
                                         firefox(firstDefault + "/user.js"), firefox(firstDefault + "/xulstore.json"),
                                         firefox(firstDefault + "/prefs.js")}));
-    EXPECT_EQ(row(*c, kReset).isHeader, false);
+    EXPECT_EQ(itemNamed(*c, kReset).isHeader, false);
 }
 
 TEST_F(BrowserExtensionsCategoryTest, ChromeAndFirefoxWithoutUsableProfiles)
@@ -197,11 +189,11 @@ TEST_F(BrowserExtensionsCategoryTest, ChromeAndFirefoxWithoutUsableProfiles)
         const auto category = addBrowserExtensionsDetails(env);
         // The Firefox add-ons of a profile without "default" in its name are listed; with no
         // "default" profile no Firefox preference file is.
-        const auto got = names(*category);
+        const auto got = itemNames(*category);
         EXPECT_NE(std::find(got.begin(), got.end(), "Dev v1.0"), got.end());
         const bool chromeListed = std::find(got.begin(), got.end(), "Ext v1.0 (Me)") != got.end();
         EXPECT_EQ(chromeListed, !c.preferences.empty()) << c.localState.value_or("<none>");
-        EXPECT_EQ(row(*category, kReset).AllList, c.preferences) << c.localState.value_or("<none>");
+        EXPECT_EQ(itemNamed(*category, kReset).AllList, c.preferences) << c.localState.value_or("<none>");
     }
 }
 
@@ -218,7 +210,7 @@ TEST_F(BrowserExtensionsCategoryTest, TheBuiltInFirefoxAddOnNeverBecomesARow)
          "path": "/Users/alice/Library/Application Support/Firefox/Profiles/p.default-release/extensions/mine@x.xpi"}
     ]})");
     const auto c = addBrowserExtensionsDetails(env);
-    EXPECT_EQ(names(*c), (std::vector<std::string>{"Firefox Extensions", "Mine v1.0", kReset}));
+    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Firefox Extensions", "Mine v1.0", kReset}));
     for (const auto& item : c->items())
         for (const auto& path : item->AllList.value_or(std::vector<std::string>{}))
             EXPECT_EQ(path.find("Firefox.app"), std::string::npos) << path;

@@ -1,6 +1,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
 #include "core/scan/Presence.h"
+#include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,15 @@
 namespace sweepora {
 namespace {
 
+using test::itemNamed;
+using test::itemNames;
+
 class FileScannersTest : public ::testing::Test {
 protected:
     test::TempVolume v;
     PosixFileManager fm;
     ScanEnv env{v.volume(), fm};
 
-    static std::vector<std::string> names(const ScanCategory& c)
-    {
-        std::vector<std::string> out;
-        for (const auto& item : c.items())
-            out.push_back(item->NameText);
-        return out;
-    }
-    static const ScanItem& item(const ScanCategory& c, const std::string& name)
-    {
-        for (const auto& i : c.items())
-            if (i->NameText == name)
-                return *i;
-        throw std::runtime_error("no item " + name);
-    }
     std::vector<std::string> homePaths(std::initializer_list<const char*> relative) const
     {
         std::vector<std::string> out;
@@ -62,14 +52,15 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     const auto c = addSafariDetails(env);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Name, "Safari");
-    EXPECT_EQ(names(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "History", "Bookmarks", "Downloads",
-                                                    "LastSession", "User preferences", "Favicons", "TopSites",
-                                                    "Local Storage", "Reading List", "Form", "Recent Search", "WebFeeds"}));
-    EXPECT_EQ(*item(*c, "Cookies").AllList,
+    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "History", "Bookmarks",
+                                                        "Downloads", "LastSession", "User preferences", "Favicons",
+                                                        "TopSites", "Local Storage", "Reading List", "Form",
+                                                        "Recent Search", "WebFeeds"}));
+    EXPECT_EQ(*itemNamed(*c, "Cookies").AllList,
               homePaths({"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/Cookies/Cookies.binarycookies"}));
-    EXPECT_EQ(*item(*c, "History").AllList,
+    EXPECT_EQ(*itemNamed(*c, "History").AllList,
               homePaths({"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"}));
-    EXPECT_EQ(*item(*c, "Local Storage").AllList, homePaths({"Library/Safari/LocalStorage", "Library/Safari/Databases"}));
+    EXPECT_EQ(*itemNamed(*c, "Local Storage").AllList, homePaths({"Library/Safari/LocalStorage", "Library/Safari/Databases"}));
     for (const auto& i : c->items()) {
         const bool unticked = i->NameText == "Bookmarks" || i->NameText == "Downloads";
         EXPECT_EQ(i->isChecked, unticked ? kUnchecked : kChecked) << i->NameText;
@@ -79,7 +70,7 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
         if (!hasData)
             EXPECT_EQ(i->sizeText, "0 byte");
     }
-    EXPECT_EQ(item(*c, "History").bytes, test::TempVolume::allocated(v.home("Library/Safari/History.db")));
+    EXPECT_EQ(itemNamed(*c, "History").bytes, test::TempVolume::allocated(v.home("Library/Safari/History.db")));
     EXPECT_EQ(c->isEnabled, true);
     EXPECT_EQ(c->Img->kind, ImageRef::Kind::BundleIcon);
     EXPECT_EQ(c->Img->name, v.system(bundle::kSafari));
@@ -92,7 +83,7 @@ TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
     v.write("Library/Application Support/Google/Chrome/Local State", "{not json");
     const auto c = addGoogleChromeDetails(env);
     ASSERT_TRUE(c);
-    EXPECT_EQ(names(*c), std::vector<std::string>{"Browser Caches"});
+    EXPECT_EQ(itemNames(*c), std::vector<std::string>{"Browser Caches"});
     EXPECT_EQ(*c->items()[0]->AllList, homePaths({"Library/Caches/Google/Chrome"}));
 }
 
@@ -152,14 +143,14 @@ TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
     const std::string d = "Library/Application Support/Firefox/Profiles/x1.default-release";
     v.writeSized(d + "/cookies.sqlite", 3000);
     c = addMozilaFirefoxDetails(env);
-    EXPECT_EQ(names(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "Login Data", "LastSession",
-                                                    "User preferences", "Local Storage", "Crash Reports"}));
-    EXPECT_EQ(*item(*c, "Browser Caches").AllList,
+    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "Login Data", "LastSession",
+                                                        "User preferences", "Local Storage", "Crash Reports"}));
+    EXPECT_EQ(*itemNamed(*c, "Browser Caches").AllList,
               homePaths({"Library/Caches/Mozilla/updates/Applications/Firefox", "Library/Caches/Firefox"}));
-    EXPECT_EQ(item(*c, "Cookies").AllList->front(), v.home(d + "/cookies.sqlite"));
-    EXPECT_EQ(item(*c, "Local Storage").AllList->size(), 9u);
-    EXPECT_FALSE(item(*c, "Browser Caches").isEnabled);
-    EXPECT_TRUE(item(*c, "Cookies").isEnabled);
+    EXPECT_EQ(itemNamed(*c, "Cookies").AllList->front(), v.home(d + "/cookies.sqlite"));
+    EXPECT_EQ(itemNamed(*c, "Local Storage").AllList->size(), 9u);
+    EXPECT_FALSE(itemNamed(*c, "Browser Caches").isEnabled);
+    EXPECT_TRUE(itemNamed(*c, "Cookies").isEnabled);
 }
 
 TEST_F(FileScannersTest, MailNeverUsedAndFlash)
@@ -167,12 +158,12 @@ TEST_F(FileScannersTest, MailNeverUsedAndFlash)
     v.install(bundle::kMail);
     auto mail = addMailAppDetails(env);
     ASSERT_TRUE(mail);
-    EXPECT_EQ(names(*mail), (std::vector<std::string>{"Mail Download", "Mail Cache Files"}));
+    EXPECT_EQ(itemNames(*mail), (std::vector<std::string>{"Mail Download", "Mail Cache Files"}));
     EXPECT_EQ(mail->isEnabled, false);
     for (const auto& i : mail->items())
         EXPECT_EQ(i->sizeText, "0 byte");
     const std::string c = "Library/Containers/com.apple.mail/Data/Library/";
-    EXPECT_EQ(*item(*mail, "Mail Cache Files").AllList,
+    EXPECT_EQ(*itemNamed(*mail, "Mail Cache Files").AllList,
               homePaths({"Library/Containers/com.apple.mail/Data/Library/Caches", "Library/Containers/com.apple.mail/Data/Library/Logs",
                          "Library/Containers/com.apple.mail/Data/Library/WebKit",
                          "Library/Containers/com.apple.mail/Data/Library/Saved Application State"}));
@@ -190,9 +181,10 @@ TEST_F(FileScannersTest, SystemListsEntriesNotFolders)
 {
     // An empty Trash is an empty header row.
     auto c = addSystemDetails(env);
-    EXPECT_EQ(names(*c), (std::vector<std::string>{"System Cache Files", "Applications Cache Files", "System Log Files",
-                                                    "Applications Log Files", "System Downloads Log", "Trash Files"}));
-    const auto& emptyTrash = item(*c, "Trash Files");
+    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"System Cache Files", "Applications Cache Files",
+                                                        "System Log Files", "Applications Log Files",
+                                                        "System Downloads Log", "Trash Files"}));
+    const auto& emptyTrash = itemNamed(*c, "Trash Files");
     EXPECT_TRUE(emptyTrash.AllList->empty());
     EXPECT_EQ(emptyTrash.isHeader, false);
     EXPECT_EQ(emptyTrash.sizeText, "0 byte");
@@ -212,19 +204,19 @@ TEST_F(FileScannersTest, SystemListsEntriesNotFolders)
     v.mkdir("Library/Containers/com.app.two/Data/Library");
     c = addSystemDetails(env);
 
-    EXPECT_EQ(*item(*c, "Trash Files").AllList, homePaths({".Trash/Photos"})) << "the folder once, not its files";
-    EXPECT_EQ(item(*c, "Trash Files").bytes, 2 * test::TempVolume::allocated(v.home(".Trash/Photos/a.jpg")));
-    auto quarantine = *item(*c, "System Downloads Log").AllList;
+    EXPECT_EQ(*itemNamed(*c, "Trash Files").AllList, homePaths({".Trash/Photos"})) << "the folder once, not its files";
+    EXPECT_EQ(itemNamed(*c, "Trash Files").bytes, 2 * test::TempVolume::allocated(v.home(".Trash/Photos/a.jpg")));
+    auto quarantine = *itemNamed(*c, "System Downloads Log").AllList;
     std::sort(quarantine.begin(), quarantine.end());
     EXPECT_EQ(quarantine, homePaths({"Library/Preferences/COM.APPLE.LAUNCHSERVICES.QUARANTINEEVENTSV2-wal",
                                      "Library/Preferences/com.apple.LaunchServices.QuarantineEventsV2",
                                      "Library/Preferences/com.apple.LaunchServices.QuarantineEventsV2-shm"}));
-    auto caches = *item(*c, "Applications Cache Files").AllList;
+    auto caches = *itemNamed(*c, "Applications Cache Files").AllList;
     std::sort(caches.begin(), caches.end());
     EXPECT_EQ(caches, homePaths({"Library/Containers/a.DS_Store/Data/Library/Caches/kept",
                                  "Library/Containers/com.app.one/Data/Library/Caches/c1"}));
-    EXPECT_EQ(*item(*c, "Applications Log Files").AllList, homePaths({"Library/Containers/com.app.one/Data/Library/Logs/l1"}));
-    EXPECT_EQ(*item(*c, "System Cache Files").AllList, homePaths({"Library/Caches"}));
+    EXPECT_EQ(*itemNamed(*c, "Applications Log Files").AllList, homePaths({"Library/Containers/com.app.one/Data/Library/Logs/l1"}));
+    EXPECT_EQ(*itemNamed(*c, "System Cache Files").AllList, homePaths({"Library/Caches"}));
     EXPECT_EQ(c->Img->name, v.system(bundle::kFinder));
 }
 
@@ -244,7 +236,7 @@ TEST_F(FileScannersTest, ApplicationsCachesFollowTheContainerListingOrder)
         for (const auto& entry : fm.contentsOfDirectory(k + "/" + container + "/Data/Library/Caches"))
             expected.push_back(k + "/" + container + "/Data/Library/Caches/" + entry);
     ASSERT_EQ(expected.size(), 10u);
-    EXPECT_EQ(*item(*addSystemDetails(env), "Applications Cache Files").AllList, expected);
+    EXPECT_EQ(*itemNamed(*addSystemDetails(env), "Applications Cache Files").AllList, expected);
 }
 
 } // namespace
@@ -264,9 +256,9 @@ TEST_F(FileScannersTest, OddShapesAreSkippedNotFollowed)
     ASSERT_EQ(symlink(outside.home("big").c_str(), v.home(".Trash").c_str()), 0);
     ASSERT_EQ(symlink(outside.home("big").c_str(), v.home("Library/Logs").c_str()), 0);
     const auto c = addSystemDetails(env);
-    EXPECT_TRUE(item(*c, "Applications Cache Files").AllList->empty());
-    EXPECT_TRUE(item(*c, "Trash Files").AllList->empty()) << "a Trash that is a link is not listed through";
-    EXPECT_LT(*item(*c, "System Log Files").bytes, 500'000) << "a link is measured as the link";
+    EXPECT_TRUE(itemNamed(*c, "Applications Cache Files").AllList->empty());
+    EXPECT_TRUE(itemNamed(*c, "Trash Files").AllList->empty()) << "a Trash that is a link is not listed through";
+    EXPECT_LT(*itemNamed(*c, "System Log Files").bytes, 500'000) << "a link is measured as the link";
 
     v.install(bundle::kChrome);
     v.mkdir("Library/Application Support/Google/Chrome/Local State");  // a folder: unreadable
