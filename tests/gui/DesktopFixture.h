@@ -3,7 +3,6 @@
 // running applications and an injectable answer to the confirmation.
 
 #include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
 #include "core/scan/ScanDriver.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/ui/CellTable.h"
@@ -14,6 +13,7 @@
 #include "gui/ui/ToolsViewController.h"
 #include "gui/ui/TriStateCheckBox.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,7 +26,7 @@ namespace sweepora::gui::test {
 
 struct Desktop {
     sweepora::test::TempVolume volume;
-    FakeWorkspace workspace;
+    sweepora::test::RecordingWorkspace workspace;
     CapturingLog log;
     bool answer = true;
     std::vector<std::string> asked;  // the message text of every confirmation

@@ -3,12 +3,12 @@
 // the settings are applied and the login item written.
 
 #include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
 #include "core/scan/ScanDriver.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/app/NotAccessVC.h"
 #include "gui/ui/ToolsViewController.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +38,7 @@ class ShellLaunchTest : public QObject {
 
     QTemporaryDir config_;
     test::TempVolume volume_{"alice"};
-    FakeWorkspace workspace_;
+    test::RecordingWorkspace workspace_;
     CapturingLog log_;
 
     std::unique_ptr<AppDelegate> launch()

@@ -4,6 +4,7 @@
 #include "support/HistoryFixtures.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ protected:
 
     test::TempVolume v;
     PosixFileManager fm;
-    FakeWorkspace workspace;
+    test::RecordingWorkspace workspace;
     RunLoopDispatch dispatch;
     CapturingLog log;
     std::shared_ptr<const WordList> words = std::make_shared<const WordList>(WordList{"porn"});

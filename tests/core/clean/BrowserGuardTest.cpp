@@ -1,48 +1,11 @@
 #include "core/clean/BrowserGuard.h"
 #include "support/RecordBuilders.h"
+#include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
 namespace sweepora {
 namespace {
-
-// The window's side of the guard: the answer to the confirmation, and what the panel showed.
-class RecordingFrontEnd final : public GuardFrontEnd {
-public:
-    bool answer = true;
-    std::vector<std::string> calls;
-    std::vector<RunningBrowserEntry> panel;
-
-    bool confirm(const std::string& informative, const std::string& message) override
-    {
-        calls.push_back("confirm " + message + ": " + informative);
-        return answer;
-    }
-    void displayPanel(const std::vector<RunningBrowserEntry>& e) override
-    {
-        calls.push_back("display");
-        panel = e;
-    }
-    void reloadPanel(const std::vector<RunningBrowserEntry>& e) override
-    {
-        calls.push_back("reload");
-        panel = e;
-    }
-    void disMissPanel() override { calls.push_back("dismiss"); }
-};
-
-// A running Safari is what this machine cannot have: the running names are given.
-class CountingWorkspace final : public Workspace {
-public:
-    std::vector<std::string> running;
-    int asked = 0;
-    std::vector<std::string> launchedApplicationNames() override
-    {
-        ++asked;
-        return running;
-    }
-    bool openURL(const std::string&) override { return false; }
-};
 
 using test::categoryOf;
 
@@ -65,6 +28,8 @@ std::vector<std::string> names(const std::vector<RunningBrowserEntry>& entries)
     return out;
 }
 
+const std::vector<std::string> kOneQuestion = {"Confirm: Are you sure you want to erase selected privacy data?"};
+
 struct GuardCase {
     const char* name;
     CategoryList selected;
@@ -79,18 +44,22 @@ class ForceQuit : public testing::TestWithParam<GuardCase> {};
 TEST_P(ForceQuit, ConfirmsThenListsTheAffectedRunningBrowsers)
 {
     const auto& p = GetParam();
-    RecordingFrontEnd frontEnd;
-    CountingWorkspace workspace;
+    test::EventLog events;
+    test::RecordingGuardFrontEnd frontEnd{events};
+    test::RecordingWorkspace workspace;
     workspace.running = p.running;
     CapturingLog log;
 
     EXPECT_EQ(BrowserGuard::forceQuitBrowsers(p.selected, frontEnd, workspace, kVolume, log), p.proceeds);
-    ASSERT_FALSE(frontEnd.calls.empty());
-    EXPECT_EQ(frontEnd.calls[0], "confirm Confirm: Are you sure you want to erase selected privacy data?");
-    EXPECT_EQ(frontEnd.calls.size(), p.proceeds ? 1u : 2u);
+    EXPECT_EQ(frontEnd.questions, kOneQuestion);
+    std::vector<std::string> expected = {"confirm"};
     if (!p.proceeds) {
-        EXPECT_EQ(frontEnd.calls[1], "display");
+        std::string listed;
+        for (const auto& name : p.listed)
+            listed += (listed.empty() ? "" : ", ") + name;
+        expected.push_back("display " + listed);
     }
+    EXPECT_EQ(events.all(), expected);
     EXPECT_EQ(names(frontEnd.panel), p.listed);
     EXPECT_EQ(log.count("Not added"), p.notAdded);
 }
@@ -116,8 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
 {
-    RecordingFrontEnd frontEnd;
-    CountingWorkspace workspace;
+    test::EventLog events;
+    test::RecordingGuardFrontEnd frontEnd{events};
+    test::RecordingWorkspace workspace;
     workspace.running = {"Safari"};
     CapturingLog log;
     EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")},
@@ -127,13 +97,14 @@ TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
 
 TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
 {
-    RecordingFrontEnd frontEnd;
+    test::EventLog events;
+    test::RecordingGuardFrontEnd frontEnd{events};
     frontEnd.answer = false;
-    CountingWorkspace workspace;
+    test::RecordingWorkspace workspace;
     workspace.running = {"Safari"};
     CapturingLog log;
     EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf("Safari")}, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(frontEnd.calls.size(), 1u);
+    EXPECT_EQ(events.all(), std::vector<std::string>{"confirm"});
     EXPECT_EQ(workspace.asked, 0);
 }
 
@@ -150,8 +121,9 @@ TEST(BrowserGuard, TheIconIsTheBundleAtItsFixedPathBelowTheVolumeRoot)
 
 TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
 {
-    RecordingFrontEnd frontEnd;
-    CountingWorkspace workspace;
+    test::EventLog events;
+    test::RecordingGuardFrontEnd frontEnd{events};
+    test::RecordingWorkspace workspace;
     workspace.running = {"Safari"};
     CapturingLog log;
     const CategoryList selected = {categoryOf("Chrome"), adultHistory(0, 1, 0)};
@@ -159,13 +131,14 @@ TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
     EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
     EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Safari"});
     EXPECT_TRUE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(frontEnd.calls, (std::vector<std::string>{frontEnd.calls[0], "display"}));
+    EXPECT_EQ(events.all(), (std::vector<std::string>{"confirm", "display Safari"}));
 }
 
 TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
 {
-    RecordingFrontEnd frontEnd;
-    CountingWorkspace workspace;
+    test::EventLog events;
+    test::RecordingGuardFrontEnd frontEnd{events};
+    test::RecordingWorkspace workspace;
     workspace.running = {"Safari", "Firefox"};
     CapturingLog log;
     const CategoryList selected = {categoryOf("Safari"), categoryOf("Firefox")};
@@ -174,12 +147,13 @@ TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
 
     workspace.running = {"Firefox"};
     EXPECT_FALSE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(frontEnd.calls.back(), "reload");
+    EXPECT_EQ(events.all().back(), "reload Firefox");
     EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Firefox"});
 
     workspace.running = {};
     EXPECT_TRUE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(frontEnd.calls.size(), 3u) << "no confirmation on retry";
+    EXPECT_EQ(events.all(), (std::vector<std::string>{"confirm", "display Safari, Firefox", "reload Firefox"}))
+        << "no confirmation on retry";
 }
 
 } // namespace

@@ -4,12 +4,11 @@
 #include "support/Gate.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace sweepora {
@@ -17,67 +16,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// What happened, in order, from whichever thread.
-class Events {
-public:
-    void add(std::string e)
-    {
-        std::lock_guard lock(mutex_);
-        events_.push_back(std::move(e));
-    }
-    std::vector<std::string> all() const
-    {
-        std::lock_guard lock(mutex_);
-        return events_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> events_;
-};
-
-class RecordingSink final : public CleanSink {
-public:
-    explicit RecordingSink(Events& events) : events_(events) {}
-    void removePath(const std::string& path) override
-    {
-        events_.add("remove " + path);
-        onMainThread = onMainThread && mainThread == std::this_thread::get_id();
-    }
-    void removeHistory(const std::string& nameText, const std::string&) override { events_.add("history " + nameText); }
-    std::thread::id mainThread = std::this_thread::get_id();
-    bool onMainThread = true;
-
-private:
-    Events& events_;
-};
-
-class FrontEnd final : public GuardFrontEnd {
-public:
-    explicit FrontEnd(Events& events) : events_(events) {}
-    bool answer = true;
-    bool confirm(const std::string&, const std::string&) override
-    {
-        events_.add("confirm");
-        return answer;
-    }
-    void displayPanel(const std::vector<RunningBrowserEntry>& e) override { events_.add("display " + e[0].NameBrowser); }
-    void reloadPanel(const std::vector<RunningBrowserEntry>& e) override { events_.add("reload " + e[0].NameBrowser); }
-    void disMissPanel() override { events_.add("dismiss"); }
-
-private:
-    Events& events_;
-};
-
-
-
 // A driver whose one step lists a ticked "Safari" category with one file item, a window
 // front end and a controller over them.
 struct Flow {
     test::TempVolume v;
     PosixFileManager files;
     RunLoopDispatch dispatch;
-    Events events;
+    test::EventLog events;
     test::Gate gate{true};
     std::atomic<int> scans{0};
     std::atomic<int> inStep{0};
@@ -92,10 +37,10 @@ struct Flow {
                                 "Safari", kChecked,
                                 {test::fileItem("History", {"/history-" + std::to_string(scans.load())})});
                         }}}};
-    FakeWorkspace workspace;
+    test::RecordingWorkspace workspace;
     CapturingLog log;
-    FrontEnd frontEnd{events};
-    RecordingSink sink{events};
+    test::RecordingGuardFrontEnd frontEnd{events};
+    test::RecordingSink sink{events};
     CleanController controller{driver, dispatch, frontEnd, workspace, log, sink};
 
     Flow()
@@ -191,7 +136,7 @@ TEST(CleanController, ACleanRunOnAWorkerRescansOnTheMainThread)
     f.controller.cleanAndReloadData();
     ASSERT_TRUE(f.dispatch.runUntil([&] { return f.scans == 2 && f.scanDone(); }, 10s));
     EXPECT_TRUE(cleanedOffMain);
-    EXPECT_FALSE(f.sink.onMainThread);
+    EXPECT_FALSE(f.sink.calledOnItsOwnThreadOnly());
     EXPECT_EQ(rescanThread, std::this_thread::get_id());
     const auto events = f.events.all();
     EXPECT_EQ(std::find(events.begin(), events.end(), "remove /history-1") - events.begin(),

@@ -5,6 +5,7 @@
 #include "core/platform/SystemLog.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -91,16 +92,6 @@ private:
     std::string failing_;
 };
 
-class RecordingSink final : public CleanSink {
-public:
-    void removePath(const std::string& path) override { calls.push_back("path " + path); }
-    void removeHistory(const std::string& nameText, const std::string& db) override
-    {
-        calls.push_back("history " + nameText + " " + db);
-    }
-    std::vector<std::string> calls;
-};
-
 TEST(CleanEngine, SelectedCategoriesAndTickedItems)
 {
     auto a = fileItem("a", {"/a"});
@@ -130,10 +121,11 @@ TEST(CleanEngine, EachKindOfItemReachesTheSinkInOrder)
                     historyItem("Google Chrome Adult History", "/h/Chrome", kUnchecked)}),
         categoryOf("Odd", kChecked, {std::make_shared<ScanItem>()}),  // neither key: left alone
     };
-    RecordingSink sink;
+    test::EventLog events;
+    test::RecordingSink sink(events);
     cleanSelected(list, sink);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"path /x/ext1", "path /x/ext2",
-                                                    "history Safari Adult History /h/History.db"}));
+    EXPECT_EQ(events.all(), (std::vector<std::string>{"remove /x/ext1", "remove /x/ext2",
+                                                      "history Safari Adult History /h/History.db"}));
 }
 
 TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)

@@ -3,6 +3,7 @@
 #include "core/platform/RunLoopDispatch.h"
 #include "core/scan/ScanDriver.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ TEST(AdwareSection, EveryScanEndsWithThePromotionRowAlone)
 
 TEST(AdwareSection, TheButtonOpensTheStorePageOnly)
 {
-    FakeWorkspace workspace;
+    test::RecordingWorkspace workspace;
     workspace.running = {"Safari"};
     RedirectToAdwarePath(workspace);
     EXPECT_EQ(workspace.opened, std::vector<std::string>{adwareStorePageAddress});

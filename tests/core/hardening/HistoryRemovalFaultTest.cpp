@@ -8,9 +8,9 @@
 #include "core/clean/FileCleanSink.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
-#include "core/platform/Workspace.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
+#include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST(HistoryRemovalFault, ASweepTickAndACleanAtOnceRemoveEveryMatchingRowOnce)
     test::TempVolume v;
     PosixFileManager fm;
     v.grantHome(fm);
-    FakeWorkspace workspace;
+    test::RecordingWorkspace workspace;
     RunLoopDispatch dispatch;
     CapturingLog log;
     const auto words = fillerWords();
