@@ -22,7 +22,7 @@ protected:
     PosixFileManager fm;
     ScanEnv env{v.volume(), fm};
 
-    std::vector<std::string> homePaths(std::initializer_list<const char*> relative) const
+    std::vector<std::string> homePaths(const std::vector<const char*>& relative) const
     {
         std::vector<std::string> out;
         for (const char* r : relative)
@@ -43,6 +43,33 @@ TEST_F(FileScannersTest, AbsentApplicationsGiveNoCategory)
     EXPECT_NE(addSystemDetails(env), nullptr) << "System has no presence test";
 }
 
+// Safari's fourteen items as the product documents them, in order: the name, the paths below
+// the home folder in the order listed, and how the item starts.
+struct DocumentedItem {
+    const char* name;
+    std::vector<const char*> paths;
+    int starts;
+};
+const std::vector<DocumentedItem> kSafariItems = {
+    {"Cookies",
+     {"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/Cookies/Cookies.binarycookies"},
+     kChecked},
+    {"Browser Caches", {"Library/Caches/com.apple.Safari"}, kChecked},
+    {"History", {"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"},
+     kChecked},
+    {"Bookmarks", {"Library/Safari/Bookmarks.plist"}, kUnchecked},
+    {"Downloads", {"Library/Safari/Downloads.plist"}, kUnchecked},
+    {"LastSession", {"Library/Safari/LastSession.plist"}, kChecked},
+    {"User preferences", {"Library/Safari/Configurations.plist.signed"}, kChecked},
+    {"Favicons", {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons"}, kChecked},
+    {"TopSites", {"Library/Safari/TopSites.plist"}, kChecked},
+    {"Local Storage", {"Library/Safari/LocalStorage", "Library/Safari/Databases"}, kChecked},
+    {"Reading List", {"Library/Safari/ReadingListArchives"}, kChecked},
+    {"Form", {"Library/Safari/Form Values"}, kChecked},
+    {"Recent Search", {"Library/Safari/SearchDescriptions.plist"}, kChecked},
+    {"WebFeeds", {"Library/Safari/WebFeedSources.plist"}, kChecked},
+};
+
 TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
 {
     v.install(bundle::kSafari);
@@ -52,23 +79,20 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     const auto c = addSafariDetails(env);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Name, "Safari");
-    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "History", "Bookmarks",
-                                                        "Downloads", "LastSession", "User preferences", "Favicons",
-                                                        "TopSites", "Local Storage", "Reading List", "Form",
-                                                        "Recent Search", "WebFeeds"}));
-    EXPECT_EQ(*itemNamed(*c, "Cookies").AllList,
-              homePaths({"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/Cookies/Cookies.binarycookies"}));
-    EXPECT_EQ(*itemNamed(*c, "History").AllList,
-              homePaths({"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"}));
-    EXPECT_EQ(*itemNamed(*c, "Local Storage").AllList, homePaths({"Library/Safari/LocalStorage", "Library/Safari/Databases"}));
-    for (const auto& i : c->items()) {
-        const bool unticked = i->NameText == "Bookmarks" || i->NameText == "Downloads";
-        EXPECT_EQ(i->isChecked, unticked ? kUnchecked : kChecked) << i->NameText;
-        EXPECT_EQ(i->isHeader, true) << i->NameText;
-        const bool hasData = i->NameText == "Cookies" || i->NameText == "History";
-        EXPECT_EQ(i->isEnabled, hasData) << i->NameText;
-        if (!hasData)
-            EXPECT_EQ(i->sizeText, "0 byte");
+    std::vector<std::string> documentedNames;
+    for (const auto& documented : kSafariItems)
+        documentedNames.push_back(documented.name);
+    ASSERT_EQ(itemNames(*c), documentedNames);
+    for (const auto& documented : kSafariItems) {
+        const ScanItem& i = itemNamed(*c, documented.name);
+        EXPECT_EQ(*i.AllList, homePaths(documented.paths)) << documented.name;
+        EXPECT_EQ(i.isChecked, documented.starts) << documented.name;
+        EXPECT_EQ(i.isHeader, true) << documented.name;
+        const bool hasData = i.NameText == "Cookies" || i.NameText == "History";
+        EXPECT_EQ(i.isEnabled, hasData) << documented.name;
+        if (!hasData) {
+            EXPECT_EQ(i.sizeText, "0 byte") << documented.name;
+        }
     }
     EXPECT_EQ(itemNamed(*c, "History").bytes, test::TempVolume::allocated(v.home("Library/Safari/History.db")));
     EXPECT_EQ(c->isEnabled, true);
