@@ -28,6 +28,15 @@ std::vector<std::string> names(const std::vector<RunningBrowserEntry>& entries)
     return out;
 }
 
+// What the guard talks to: the window's side, the running applications as given, and the log.
+struct Surroundings {
+    explicit Surroundings(std::vector<std::string> running) { workspace.running = std::move(running); }
+    test::EventLog events;
+    test::RecordingGuardFrontEnd frontEnd{events};
+    test::RecordingWorkspace workspace;
+    CapturingLog log;
+};
+
 const std::vector<std::string> kOneQuestion = {"Confirm: Are you sure you want to erase selected privacy data?"};
 
 struct GuardCase {
@@ -44,14 +53,10 @@ class ForceQuit : public testing::TestWithParam<GuardCase> {};
 TEST_P(ForceQuit, ConfirmsThenListsTheAffectedRunningBrowsers)
 {
     const auto& p = GetParam();
-    test::EventLog events;
-    test::RecordingGuardFrontEnd frontEnd{events};
-    test::RecordingWorkspace workspace;
-    workspace.running = p.running;
-    CapturingLog log;
+    Surroundings s(p.running);
 
-    EXPECT_EQ(BrowserGuard::forceQuitBrowsers(p.selected, frontEnd, workspace, kVolume, log), p.proceeds);
-    EXPECT_EQ(frontEnd.questions, kOneQuestion);
+    EXPECT_EQ(BrowserGuard::forceQuitBrowsers(p.selected, s.frontEnd, s.workspace, kVolume, s.log), p.proceeds);
+    EXPECT_EQ(s.frontEnd.questions, kOneQuestion);
     std::vector<std::string> expected = {"confirm"};
     if (!p.proceeds) {
         std::string listed;
@@ -59,9 +64,9 @@ TEST_P(ForceQuit, ConfirmsThenListsTheAffectedRunningBrowsers)
             listed += (listed.empty() ? "" : ", ") + name;
         expected.push_back("display " + listed);
     }
-    EXPECT_EQ(events.all(), expected);
-    EXPECT_EQ(names(frontEnd.panel), p.listed);
-    EXPECT_EQ(log.count("Not added"), p.notAdded);
+    EXPECT_EQ(s.events.all(), expected);
+    EXPECT_EQ(names(s.frontEnd.panel), p.listed);
+    EXPECT_EQ(s.log.count("Not added"), p.notAdded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,27 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
 {
-    test::EventLog events;
-    test::RecordingGuardFrontEnd frontEnd{events};
-    test::RecordingWorkspace workspace;
-    workspace.running = {"Safari"};
-    CapturingLog log;
+    Surroundings s({"Safari"});
     EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")},
-                                                frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(workspace.asked, 0);
+                                                s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(s.workspace.asked, 0);
 }
 
 TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
 {
-    test::EventLog events;
-    test::RecordingGuardFrontEnd frontEnd{events};
-    frontEnd.answer = false;
-    test::RecordingWorkspace workspace;
-    workspace.running = {"Safari"};
-    CapturingLog log;
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf("Safari")}, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(events.all(), std::vector<std::string>{"confirm"});
-    EXPECT_EQ(workspace.asked, 0);
+    Surroundings s({"Safari"});
+    s.frontEnd.answer = false;
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf("Safari")}, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(s.events.all(), std::vector<std::string>{"confirm"});
+    EXPECT_EQ(s.workspace.asked, 0);
 }
 
 TEST(BrowserGuard, TheIconIsTheBundleAtItsFixedPathBelowTheVolumeRoot)
@@ -121,38 +118,30 @@ TEST(BrowserGuard, TheIconIsTheBundleAtItsFixedPathBelowTheVolumeRoot)
 
 TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
 {
-    test::EventLog events;
-    test::RecordingGuardFrontEnd frontEnd{events};
-    test::RecordingWorkspace workspace;
-    workspace.running = {"Safari"};
-    CapturingLog log;
+    Surroundings s({"Safari"});
     const CategoryList selected = {categoryOf("Chrome"), adultHistory(0, 1, 0)};
     // Only the Adult History category ties Safari: the first check lists it, the retry cleans.
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Safari"});
-    EXPECT_TRUE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(events.all(), (std::vector<std::string>{"confirm", "display Safari"}));
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(names(s.frontEnd.panel), std::vector<std::string>{"Safari"});
+    EXPECT_TRUE(BrowserGuard::tryAgain(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(s.events.all(), (std::vector<std::string>{"confirm", "display Safari"}));
 }
 
 TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
 {
-    test::EventLog events;
-    test::RecordingGuardFrontEnd frontEnd{events};
-    test::RecordingWorkspace workspace;
-    workspace.running = {"Safari", "Firefox"};
-    CapturingLog log;
+    Surroundings s({"Safari", "Firefox"});
     const CategoryList selected = {categoryOf("Safari"), categoryOf("Firefox")};
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(names(frontEnd.panel), (std::vector<std::string>{"Safari", "Firefox"}));
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(names(s.frontEnd.panel), (std::vector<std::string>{"Safari", "Firefox"}));
 
-    workspace.running = {"Firefox"};
-    EXPECT_FALSE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(events.all().back(), "reload Firefox");
-    EXPECT_EQ(names(frontEnd.panel), std::vector<std::string>{"Firefox"});
+    s.workspace.running = {"Firefox"};
+    EXPECT_FALSE(BrowserGuard::tryAgain(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(s.events.all().back(), "reload Firefox");
+    EXPECT_EQ(names(s.frontEnd.panel), std::vector<std::string>{"Firefox"});
 
-    workspace.running = {};
-    EXPECT_TRUE(BrowserGuard::tryAgain(selected, frontEnd, workspace, kVolume, log));
-    EXPECT_EQ(events.all(), (std::vector<std::string>{"confirm", "display Safari, Firefox", "reload Firefox"}))
+    s.workspace.running = {};
+    EXPECT_TRUE(BrowserGuard::tryAgain(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_EQ(s.events.all(), (std::vector<std::string>{"confirm", "display Safari, Firefox", "reload Firefox"}))
         << "no confirmation on retry";
 }
 
