@@ -1,4 +1,5 @@
 #include "core/selection/RowContents.h"
+#include "support/RecordBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,17 @@ ScanItemPtr item(std::string name, std::optional<std::string> size = "3 KB", std
 
 ScanCategory category(std::string name, ItemList items)
 {
-    ScanCategory c;
-    c.Name = std::move(name);
-    c.List = std::move(items);
+    ScanCategory c = *test::categoryOf(std::move(name), kChecked, std::move(items));
     c.Size = "12 KB";
     c.Img = ImageRef::bundleIcon("/v/Applications/Safari.app");
-    c.isChecked = kChecked;
     c.isEnabled = true;
     return c;
 }
 
 TEST(RowContentsTest, PromotionRowShowsOnlyItsButton)
 {
-    ScanCategory promotion;
-    promotion.Type = "Scan";
-    const auto row = categoryRowContents(&promotion);
+    const auto promotion = test::promotionRow();
+    const auto row = categoryRowContents(promotion.get());
     EXPECT_TRUE(row.isPromotionRow);
     EXPECT_FALSE(row.checkBoxVisible);
     EXPECT_FALSE(row.sizeVisible);

@@ -26,15 +26,13 @@ ScanItemPtr row(char kind, int state, bool enabled = true)
 
 ScanCategory category(const std::string& rows, bool grouped, int state = kChecked)
 {
-    ScanCategory c;
-    c.Name = grouped ? "Browser Extensions" : "Safari";
-    c.isFromAdware = grouped;
-    c.isChecked = state;
-    c.List = ItemList{};
+    ItemList items;
     for (std::size_t i = 0; i + 1 < rows.size(); i += 2) {
         const int s = rows[i + 1] == '1' ? kChecked : rows[i + 1] == '0' ? kUnchecked : kMixed;
-        c.List->push_back(row(rows[i], s));
+        items.push_back(row(rows[i], s));
     }
+    ScanCategory c = *test::categoryOf(grouped ? "Browser Extensions" : "Safari", state, std::move(items));
+    c.isFromAdware = grouped;
     return c;
 }
 
@@ -123,11 +121,10 @@ TEST(TickRules, ACategoryClickSetsEveryItemHeadersDisabledAndAdultItemsIncluded)
 
 TEST(TickRules, ThePromotionRowHasNoCheckBox)
 {
-    ScanCategory promotion;
-    promotion.Type = "Scan";
-    checkBoxAction(promotion, kChecked);
-    doneActionFromselectionView(promotion);
-    EXPECT_FALSE(promotion.isChecked.has_value());
+    const auto promotion = test::promotionRow();
+    checkBoxAction(*promotion, kChecked);
+    doneActionFromselectionView(*promotion);
+    EXPECT_FALSE(promotion->isChecked.has_value());
 }
 
 TEST(TickRules, TheRemoveButtonFollowsCategoryStatesOnly)
