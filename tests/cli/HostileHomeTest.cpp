@@ -4,7 +4,7 @@
 // two cleans at once. Each test lists every entry it must not touch, with a checksum of its
 // content, before and after, and counts what changed outside the selection: always nothing.
 #include "cli/support/RunProgram.h"
-#include "core/adult/HistoryFixtures.h"
+#include "support/HistoryFixtures.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/Workspace.h"
 #include "support/TempVolume.h"

@@ -2,7 +2,7 @@
 // link or outside the grant, code stored in the database (triggers, endless views), and a
 // removal too long for its time budget. Whatever the database holds, only the matching rows of
 // a database below the granted home may go, and nothing else in any file changes.
-#include "core/adult/HistoryFixtures.h"
+#include "support/HistoryFixtures.h"
 #include "core/adult/HistoryRemoval.h"
 #include "core/platform/PosixFileManager.h"
 #include "support/TempVolume.h"
