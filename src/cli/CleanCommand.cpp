@@ -1,3 +1,4 @@
+#include "core/browsers/BrowserModel.h"
 #include "cli/CleanGuardFrontEnd.h"
 #include "cli/CleanSelection.h"
 #include "cli/Commands.h"
@@ -127,7 +128,7 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     }
 
     CleanGuardFrontEnd frontEnd(std::cerr);
-    ProcWorkspace workspace;
+    ProcWorkspace workspace(browserApplicationNames());
     SyslogLog log;
 
     // Removal is allowed below the volume's home folder only.

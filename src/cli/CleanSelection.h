@@ -3,7 +3,7 @@
 // "Safari/History" an item's check box and then Done, "Chrome/#3" the item at row 3 (from 0)
 // and then Done, so that the window's tick rules apply unchanged.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The category list as the command line prints it: JSON with the record keys, or a table.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "cli/ScanSession.h"
 
 #include "cli/ScanOutput.h"
+#include "core/steps/ScanSteps.h"
 
 #include <sys/stat.h>
 
@@ -10,7 +11,7 @@ namespace sweepora::cli {
 
 ScanSession::ScanSession(const VolumeOptions& options)
     : volume(options.root, options.user.value_or(Volume::currentLoginName())),
-      driver(volume, fileManager, dispatch)
+      driver(volume, fileManager, dispatch, defaultScanSteps())
 {
     struct stat st {};
     if (stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -1,3 +1,4 @@
+#include "core/browsers/BrowserModel.h"
 #include "cli/Commands.h"
 #include "cli/ScanSession.h"
 #include "core/adult/SweepTick.h"
@@ -17,7 +18,7 @@ int runSweep(const VolumeOptions& options)
     SyslogLog syslog;
     CapturingLog echo(true);  // the same lines on standard error
     TeeLog log(syslog, echo);
-    ProcWorkspace workspace;
+    ProcWorkspace workspace(browserApplicationNames());
     SweepTick sweep(session.volume, session.fileManager, workspace, session.dispatch, log);
     sweep.addAdultContents();
     // The removals run on workers; the process must not end under them.

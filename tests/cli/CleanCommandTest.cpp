@@ -1,3 +1,4 @@
+#include "core/browsers/BrowserModel.h"
 #include "cli/support/RunProgram.h"
 #include "core/platform/Workspace.h"
 #include "support/HistoryFixtures.h"
@@ -107,7 +108,7 @@ private:
 // A browser of the developer's own that runs stops these cleans (exit 3) by design.
 #define SKIP_IF_A_BROWSER_RUNS()                                                                        \
     BrowserLock noFakeBrowser(LOCK_SH);                                                                \
-    for (const auto& name : ProcWorkspace().launchedApplicationNames())                                \
+    for (const auto& name : ProcWorkspace(browserApplicationNames()).launchedApplicationNames())                                \
         if (name == "Safari" || name == "Google Chrome" || name == "Firefox")                          \
             GTEST_SKIP() << name << " runs on this machine"
 

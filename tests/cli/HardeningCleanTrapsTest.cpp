@@ -1,6 +1,7 @@
 // A whole `sweepora clean --yes` on a demo volume laid with traps: links from every cleaned
 // place to precious files outside the home, names with newlines and invalid UTF-8, an
 // unreadable folder. Only what the dry run names may go; every other entry keeps its bytes.
+#include "core/browsers/BrowserModel.h"
 #include "cli/ScanOutput.h"
 #include "cli/support/RunProgram.h"
 #include "core/platform/Workspace.h"
@@ -57,7 +58,7 @@ bool below(const std::string& path, const std::string& top)
 
 TEST(HardeningCleanTraps, AFullCleanRemovesNothingOutsideWhatTheDryRunNames)
 {
-    for (const auto& name : ProcWorkspace().launchedApplicationNames())
+    for (const auto& name : ProcWorkspace(browserApplicationNames()).launchedApplicationNames())
         if (name == "Safari" || name == "Google Chrome" || name == "Firefox")
             GTEST_SKIP() << name << " runs on this machine";
     test::TempVolume v("demo");

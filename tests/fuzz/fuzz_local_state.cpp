@@ -1,6 +1,6 @@
 // Chrome's "Local State": any bytes give a profile list, never a crash, and every folder
 // name taken is a plain name below the Chrome data folder.
-#include "core/scan/Presence.h"
+#include "core/browsers/Presence.h"
 
 #include <cstdint>
 #include <cstdlib>

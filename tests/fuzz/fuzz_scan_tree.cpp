@@ -2,7 +2,7 @@
 // in and out of it. The whole scan runs to its end and prints valid JSON.
 #include "cli/ScanOutput.h"
 #include "core/platform/PosixFileManager.h"
-#include "core/scan/ScanDriver.h"
+#include "core/steps/ScanSteps.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // Scan records made by hand, for tests that need a category list without a scan: file items,
 // adult-history items, categories and the promotion row, keyed as the scan keys them.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <memory>
 #include <optional>

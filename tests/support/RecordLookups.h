@@ -1,7 +1,7 @@
 #pragma once
 // Reading a scanned category back in tests: its item names in order, and one item by name.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/adult/AdultHistoryCategory.h"
 
-#include "core/scan/Presence.h"
+#include "core/browsers/Presence.h"
 
 namespace sweepora {
 
@@ -21,18 +21,16 @@ ScanItemPtr historyItem(const char* name, std::string path)
 ScanCategoryPtr addAdultContent(const ScanEnv& env)
 {
     ItemList items;
-    if (isApplicationPresent(env, bundle::kChrome))
-        items.push_back(historyItem(kChromeAdultHistory,
-                                    env.volume.home("Library/Application Support/Google/Chrome/Default/History")));
-    if (isApplicationPresent(env, bundle::kSafari))
-        items.push_back(historyItem(kSafariAdultHistory, env.volume.home("Library/Safari/History.db")));
-    // Without a profile whose name contains "default" there is no Firefox database to name.
-    if (isApplicationPresent(env, bundle::kFirefox))
-        if (const auto profile = firefoxDefaultProfile(env))
-            items.push_back(historyItem(kFirefoxAdultHistory, joinPath(*profile, "places.sqlite")));
+    for (const Browser* browser : adultHistoryBrowsers()) {
+        if (!isInstalled(env, *browser))
+            continue;
+        // A browser whose database cannot be named (Firefox without a default profile) has no item.
+        if (auto database = historyDatabaseOf(env, *browser))
+            items.push_back(historyItem(browser->adultHistoryName, *std::move(database)));
+    }
 
     auto category = std::make_shared<ScanCategory>();
-    category->Name = "Adult History";
+    category->Name = kAdultHistoryCategoryName;
     category->Img = ImageRef::resource("adult");
     category->List = std::move(items);
     category->isChecked = kChecked;

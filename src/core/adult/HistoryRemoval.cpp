@@ -1,6 +1,5 @@
 #include "core/adult/HistoryRemoval.h"
 
-#include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/LikeMatcher.h"
 #include "core/platform/Volume.h"
 
@@ -360,44 +359,40 @@ HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome ou
     return outcome;
 }
 
-HistoryOutcome HistoryRemoval::deleteSafariAdultHistory(const std::string& path)
+HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
 {
-    const HistoryOutcome outcome = removeFrom(path, kSafariHistoryTables);
-    if (outcome == HistoryOutcome::Done)
-        log_.log("Safari Deleted");
-    return report(path, outcome);
-}
-
-HistoryOutcome HistoryRemoval::deleteChromeAdultHistory(const std::string& path)
-{
-    const HistoryOutcome outcome = removeFrom(path, kChromeHistoryTables);
+    const HistoryOutcome outcome = removeFrom(path, browser.historyTables);
     if (outcome != HistoryOutcome::Done)
         return report(path, outcome);
     // The session files can reopen the deleted pages; they go even when no row matched.
     const std::string profile = parentPath(path);
-    (void)fileManager_.removeItem(joinPath(profile, "Current Session"));
-    (void)fileManager_.removeItem(joinPath(profile, "Current Tabs"));
-    log_.log("Chrome Deleted");
+    for (const char* file : browser.historySessionFiles)
+        (void)fileManager_.removeItem(joinPath(profile, file));
+    log_.log(std::string(browser.categoryName) + " Deleted");
     return outcome;
+}
+
+HistoryOutcome HistoryRemoval::deleteSafariAdultHistory(const std::string& path)
+{
+    return deleteAdultHistory(safariBrowser(), path);
+}
+
+HistoryOutcome HistoryRemoval::deleteChromeAdultHistory(const std::string& path)
+{
+    return deleteAdultHistory(chromeBrowser(), path);
 }
 
 HistoryOutcome HistoryRemoval::deleteFireFoxAdultHistory(const std::string& path)
 {
-    const HistoryOutcome outcome = removeFrom(path, kFirefoxHistoryTables);
-    if (outcome == HistoryOutcome::Done)
-        log_.log("Firefox Deleted");
-    return report(path, outcome);
+    return deleteAdultHistory(firefoxBrowser(), path);
 }
 
 std::optional<HistoryOutcome> HistoryRemoval::deleteForItemName(const std::string& nameText, const std::string& path)
 {
-    if (nameText == kChromeAdultHistory)
-        return deleteChromeAdultHistory(path);
-    if (nameText == kSafariAdultHistory)
-        return deleteSafariAdultHistory(path);
-    if (nameText == kFirefoxAdultHistory)
-        return deleteFireFoxAdultHistory(path);
-    return std::nullopt;
+    const Browser* browser = browserForAdultHistoryItem(nameText);
+    if (!browser)
+        return std::nullopt;
+    return deleteAdultHistory(*browser, path);
 }
 
 } // namespace sweepora

@@ -7,6 +7,7 @@
 // the searched tables must be real tables), and each database has a time budget.
 
 #include "core/adult/WordList.h"
+#include "core/browsers/BrowserModel.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/SystemLog.h"
 
@@ -17,17 +18,6 @@
 
 namespace sweepora {
 
-// One browser's history layout: the table searched by `url` and deleted from by `id`, and the
-// visits table whose column points at that id.
-struct HistoryTables {
-    const char* table;
-    const char* visitsTable;
-    const char* visitsColumn;
-};
-
-inline constexpr HistoryTables kSafariHistoryTables{"history_items", "history_visits", "history_item"};
-inline constexpr HistoryTables kChromeHistoryTables{"urls", "visits", "url"};
-inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyvisits", "place_id"};
 
 // What became of one database.
 enum class HistoryOutcome {
@@ -74,6 +64,8 @@ public:
     std::chrono::milliseconds budget = kDefaultBudget;
 
 private:
+    // The removal for one browser: its database's rows, then the session files beside it.
+    HistoryOutcome deleteAdultHistory(const Browser& browser, const std::string& path);
     // Opens the database, removes the matching rows and their visits.
     [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const HistoryTables& tables);
     // Logs a database that was not cleaned.

@@ -2,7 +2,7 @@
 
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/HistoryRemoval.h"
-#include "core/scan/ScanEnv.h"
+#include "core/model/ScanEnv.h"
 
 #include <algorithm>
 
@@ -21,8 +21,8 @@ void SweepTick::addAdultContents()
 
     // By running name only: a running browser skips the tick whether it is installed or not.
     const auto running = workspace_.launchedApplicationNames();
-    for (const char* browser : {"Safari", "Google Chrome", "Firefox"}) {
-        if (std::find(running.begin(), running.end(), browser) != running.end()) {
+    for (const Browser* browser : allBrowsers()) {
+        if (std::find(running.begin(), running.end(), browser->runningName) != running.end()) {
             log_.log("App Opens");
             return;
         }
@@ -45,7 +45,7 @@ void SweepTick::cleanSelected(const CategoryList& categories)
             if (!item || item->isChecked != kChecked || !item->Path)
                 continue;
             const std::string& name = item->NameText;
-            if (name != kChromeAdultHistory && name != kSafariAdultHistory && name != kFirefoxAdultHistory)
+            if (!browserForAdultHistoryItem(name))
                 continue;
             dispatch_.global([removal, name, path = *item->Path] { (void)removal->deleteForItemName(name, path); });
         }

@@ -10,7 +10,7 @@
 #include "core/platform/SystemLog.h"
 #include "core/platform/Volume.h"
 #include "core/platform/Workspace.h"
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <functional>
 #include <memory>

@@ -1,63 +1,29 @@
 #include "core/clean/BrowserGuard.h"
 
-#include "core/adult/AdultHistoryCategory.h"
+#include "core/browsers/BrowserModel.h"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 namespace sweepora {
 
 namespace {
 
-// The table every decision of the guard is made from.
-struct GuardedBrowser {
-    std::string_view categoryName;  // the browser's own category
-    std::string_view adultNameText; // its adult-history item
-    std::string_view runningName;   // as the workspace names the running application
-    std::string_view entryName;     // the panel row
-    std::string_view bundlePath;    // the icon is asked for at this fixed path
-};
-
-constexpr std::array<GuardedBrowser, 3> kBrowsers = {{
-    {"Chrome", kChromeAdultHistory, "Google Chrome", "Chrome", "/Applications/Google Chrome.app"},
-    {"Safari", kSafariAdultHistory, "Safari", "Safari", "/Applications/Safari.app"},
-    {"Firefox", kFirefoxAdultHistory, "Firefox", "Firefox", "/Applications/Firefox.app"},
-}};
-
-constexpr std::string_view kAdultHistoryName = "Adult History";
-
-const GuardedBrowser* browserForCategory(const std::string& name)
-{
-    for (const auto& b : kBrowsers)
-        if (name == b.categoryName)
-            return &b;
-    return nullptr;
-}
-
-const GuardedBrowser* browserForAdultItem(const std::string& nameText)
-{
-    for (const auto& b : kBrowsers)
-        if (nameText == b.adultNameText)
-            return &b;
-    return nullptr;
-}
-
-bool runs(const GuardedBrowser& browser, const std::vector<std::string>& runningNames)
+bool runs(const Browser& browser, const std::vector<std::string>& runningNames)
 {
     // Exact, case-sensitive, as the workspace names applications.
     return std::find(runningNames.begin(), runningNames.end(), browser.runningName) != runningNames.end();
 }
 
-RunningBrowserEntry entryFor(const GuardedBrowser& browser, const Volume& volume)
+RunningBrowserEntry entryFor(const Browser& browser, const Volume& volume)
 {
-    return {std::string(browser.entryName), volume.systemPath(browser.bundlePath)};
+    return {browser.panelName, volume.systemPath(layoutOf(browser).bundlePath)};
 }
 
-bool listed(const std::vector<RunningBrowserEntry>& entries, const GuardedBrowser& browser)
+bool listed(const std::vector<RunningBrowserEntry>& entries, const Browser& browser)
 {
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const RunningBrowserEntry& e) { return e.NameBrowser == browser.entryName; });
+                       [&](const RunningBrowserEntry& e) { return e.NameBrowser == browser.panelName; });
 }
 
 // Whether any selected category can tie a browser to the clean; when none can, the running
@@ -65,7 +31,7 @@ bool listed(const std::vector<RunningBrowserEntry>& entries, const GuardedBrowse
 bool mayAffectBrowser(const CategoryList& selected, bool adultHistoryRule)
 {
     return std::any_of(selected.begin(), selected.end(), [&](const ScanCategoryPtr& c) {
-        return c && (browserForCategory(c->name()) || (adultHistoryRule && c->name() == kAdultHistoryName));
+        return c && (browserForCategory(c->name()) || (adultHistoryRule && c->name() == kAdultHistoryCategoryName));
     });
 }
 
@@ -93,11 +59,11 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
             if (runs(*browser, runningNames))
                 entries.push_back(entryFor(*browser, volume));
         }
-        if (!adultHistoryRule || category->name() != kAdultHistoryName)
+        if (!adultHistoryRule || category->name() != kAdultHistoryCategoryName)
             continue;
         // Every item counts, ticked or not: the whole category ties its browsers to the clean.
         for (const auto& item : category->items()) {
-            const auto* browser = item ? browserForAdultItem(item->NameText) : nullptr;
+            const auto* browser = item ? browserForAdultHistoryItem(item->NameText) : nullptr;
             if (!browser)
                 continue;
             if (listed(entries, *browser))

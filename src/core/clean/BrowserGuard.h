@@ -6,7 +6,7 @@
 #include "core/platform/SystemLog.h"
 #include "core/platform/Volume.h"
 #include "core/platform/Workspace.h"
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <string>
 #include <vector>

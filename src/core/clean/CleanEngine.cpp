@@ -1,6 +1,6 @@
 #include "core/clean/CleanEngine.h"
 
-#include "core/adult/AdultHistoryCategory.h"
+#include "core/browsers/BrowserModel.h"
 
 #include <array>
 #include <string_view>
@@ -67,12 +67,7 @@ std::string notCleanedText(const std::vector<NotCleaned>& stayed, std::size_t ma
 
 bool isAdultHistoryItemName(const std::string& nameText)
 {
-    static constexpr std::array<std::string_view, 3> names = {
-        kChromeAdultHistory, kSafariAdultHistory, kFirefoxAdultHistory};
-    for (const auto name : names)
-        if (nameText == name)
-            return true;
-    return false;
+    return browserForAdultHistoryItem(nameText) != nullptr;
 }
 
 } // namespace sweepora

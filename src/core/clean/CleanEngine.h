@@ -3,7 +3,7 @@
 // item's database handed to the history removal. The same loop serves the dry run, with a
 // sink that only reports.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // The promotion row that ends every scan: a record with only "Type" = "Scan".
 
 #include "core/platform/Workspace.h"
-#include "core/scan/ScanEnv.h"
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanEnv.h"
+#include "core/model/ScanRecords.h"
 
 namespace sweepora {
 

@@ -1,8 +1,8 @@
 #include "core/extensions/BrowserExtensionsCategory.h"
 
 #include "core/extensions/PrivacyScan.h"
-#include "core/scan/Presence.h"
-#include "core/scan/SizeAccounting.h"
+#include "core/browsers/Presence.h"
+#include "core/model/SizeAccounting.h"
 
 namespace sweepora {
 
@@ -18,9 +18,16 @@ void appendGroup(ItemList& rows, ItemList& group, const char* header)
     group.clear();
 }
 
-void addSafari(const ScanEnv& env, ItemList& rows, std::vector<std::string>& preferences)
+// The files "Reset Browsers Preferences to Defaults" removes for one browser, per profile.
+void addPreferences(const ScanEnv& env, const Browser& browser, std::vector<std::string>& preferences)
 {
-    preferences.push_back(env.volume.home("Library/Safari/Configurations.plist.signed"));
+    for (const auto& profile : profileFoldersOf(env, browser).value_or(std::vector<ProfileFolder>{}))
+        for (const char* file : layoutOf(browser).preferenceFiles)
+            preferences.push_back(joinPath(profile.folder, file));
+}
+
+ItemList safariRows(const ScanEnv& env)
+{
     ItemList group;
     for (const auto& location : PrivacyScan::getSafariExtantionList(env)) {
         const std::string name = lastPathComponent(location);
@@ -28,10 +35,10 @@ void addSafari(const ScanEnv& env, ItemList& rows, std::vector<std::string>& pre
             continue;
         group.push_back(getDicForList({location}, fileNameWithoutExtension(location)));
     }
-    appendGroup(rows, group, "Safari Extensions");
+    return group;
 }
 
-void addChrome(const ScanEnv& env, ItemList& rows, std::vector<std::string>& preferences)
+ItemList chromeRows(const ScanEnv& env)
 {
     ItemList group;
     for (const auto& record : PrivacyScan::getChromeExtantionList(env).value_or(std::vector<ExtensionRecord>{})) {
@@ -40,15 +47,10 @@ void addChrome(const ScanEnv& env, ItemList& rows, std::vector<std::string>& pre
         group.push_back(getDicForList({record.urlExt},
                                       record.nameExt + " v" + record.verExt + " (" + record.PersonExt + ")"));
     }
-    appendGroup(rows, group, "Google Chrome Extensions");
-    if (const auto profiles = chromeProfiles(env)) {
-        const std::string data = env.volume.home(kChromeDataFolder);
-        for (const auto& profile : *profiles)
-            preferences.push_back(joinPath(joinPath(data, profile.directoryName), "Preferences"));
-    }
+    return group;
 }
 
-void addFirefox(const ScanEnv& env, ItemList& rows, std::vector<std::string>& preferences)
+ItemList firefoxRows(const ScanEnv& env)
 {
     ItemList group;
     for (const auto& record : PrivacyScan::getFirefoxExtantionList(env)) {
@@ -56,10 +58,20 @@ void addFirefox(const ScanEnv& env, ItemList& rows, std::vector<std::string>& pr
             continue;
         group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt));
     }
-    appendGroup(rows, group, "Firefox Extensions");
-    if (const auto profile = firefoxDefaultProfile(env))
-        for (const char* file : {"user.js", "xulstore.json", "prefs.js"})
-            preferences.push_back(joinPath(*profile, file));
+    return group;
+}
+
+ItemList extensionRowsOf(const ScanEnv& env, const Browser& browser)
+{
+    switch (browser.extensions) {
+    case ExtensionsReader::BundleFiles:
+        return safariRows(env);
+    case ExtensionsReader::Manifests:
+        return chromeRows(env);
+    case ExtensionsReader::AddonsDatabase:
+        return firefoxRows(env);
+    }
+    return {};
 }
 
 } // namespace
@@ -68,12 +80,13 @@ ScanCategoryPtr addBrowserExtensionsDetails(const ScanEnv& env)
 {
     ItemList rows;
     std::vector<std::string> preferences;
-    if (isApplicationPresent(env, bundle::kSafari))
-        addSafari(env, rows, preferences);
-    if (isApplicationPresent(env, bundle::kChrome))
-        addChrome(env, rows, preferences);
-    if (isApplicationPresent(env, bundle::kFirefox))
-        addFirefox(env, rows, preferences);
+    for (const Browser* browser : allBrowsers()) {
+        if (!isInstalled(env, *browser))
+            continue;
+        ItemList group = extensionRowsOf(env, *browser);
+        appendGroup(rows, group, browser->extensionsHeader);
+        addPreferences(env, *browser, preferences);
+    }
 
     // Built directly: the details panel draws it like a header whatever files it holds.
     auto reset = std::make_shared<ScanItem>();
@@ -89,7 +102,7 @@ ScanCategoryPtr addBrowserExtensionsDetails(const ScanEnv& env)
     }
 
     auto category = std::make_shared<ScanCategory>();
-    category->Name = "Browser Extensions";
+    category->Name = kBrowserExtensionsCategoryName;
     category->List = std::move(rows);
     category->Size = "";
     category->Img = ImageRef::resource("Browser_ext");

@@ -2,8 +2,8 @@
 // The "Browser Extensions" category: the installed extensions grouped per browser under a
 // header row, then the row that resets the browsers' preference files.
 
-#include "core/scan/ScanEnv.h"
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanEnv.h"
+#include "core/model/ScanRecords.h"
 
 namespace sweepora {
 

@@ -1,7 +1,7 @@
 #include "core/extensions/PrivacyScan.h"
 
-#include "core/scan/JsonText.h"
-#include "core/scan/Presence.h"
+#include "core/model/JsonText.h"
+#include "core/browsers/Presence.h"
 
 #include <algorithm>
 #include <cctype>
@@ -138,9 +138,10 @@ std::optional<std::vector<ExtensionRecord>> PrivacyScan::getChromeExtantionList(
     if (!profiles)
         return std::nullopt;
     std::vector<ExtensionRecord> records;
-    const std::string data = env.volume.home(kChromeDataFolder);
+    const std::string data = dataFolderOf(env, chromeBrowser());
     for (const auto& profile : *profiles) {
-        const std::string extensions = joinPath(joinPath(data, profile.directoryName), "Extensions");
+        const std::string extensions =
+            joinPath(joinPath(data, profile.directoryName), layoutOf(chromeBrowser()).extensionsFolder);
         for (const auto& idFolder : getUrlListAt(env, extensions))
             for (const auto& versionFolder : getUrlListAt(env, idFolder))
                 if (auto record = chromeRecord(env, idFolder, versionFolder, profile))
@@ -174,7 +175,7 @@ std::optional<std::string> PrivacyScan::addonLocationInside(const ScanEnv& env, 
 std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv& env)
 {
     std::vector<ExtensionRecord> records;
-    for (const auto& profile : getUrlListAt(env, env.volume.home(kFirefoxProfilesFolder))) {
+    for (const auto& profile : getUrlListAt(env, dataFolderOf(env, firefoxBrowser()))) {
         const std::string databasePath = joinPath(profile, "extensions.json");
         if (!env.fileManager.fileExistsAtPath(databasePath))
             continue;
@@ -207,7 +208,7 @@ std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv&
 
 std::vector<std::string> PrivacyScan::getSafariExtantionList(const ScanEnv& env)
 {
-    return getUrlListAt(env, env.volume.home("Library/Safari/Extensions"));
+    return getUrlListAt(env, env.volume.home(layoutOf(safariBrowser()).extensionsFolder));
 }
 
 } // namespace sweepora

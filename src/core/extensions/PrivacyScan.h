@@ -2,7 +2,7 @@
 // The extension readers: which Chrome extensions, Firefox add-ons and Safari extensions are
 // installed. They only read, keep no state, and report failure as an empty (or absent) result.
 
-#include "core/scan/ScanEnv.h"
+#include "core/model/ScanEnv.h"
 
 #include <optional>
 #include <string>

@@ -16,17 +16,6 @@ extern char** environ;
 
 namespace sweepora {
 
-std::string ProcWorkspace::applicationNameForExecutable(const std::string& executable)
-{
-    if (executable == "firefox" || executable == "firefox-esr" || executable == "firefox-bin")
-        return "Firefox";
-    if (executable == "chrome" || executable == "google-chrome" || executable == "google-chrome-stable")
-        return "Google Chrome";
-    if (executable == "safari")
-        return "Safari";
-    return executable;
-}
-
 std::vector<std::string> ProcWorkspace::launchedApplicationNames()
 {
     std::vector<std::string> names;
@@ -55,7 +44,7 @@ std::vector<std::string> ProcWorkspace::launchedApplicationNames()
         const auto slash = argv0.rfind('/');
         if (slash != std::string::npos)
             argv0.erase(0, slash + 1);
-        std::string name = applicationNameForExecutable(argv0);
+        std::string name = names_ ? names_(argv0) : argv0;
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(std::move(name));
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The running applications, and opening an address in the user's default handler.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,16 @@ public:
 // xdg-open, started without a shell.
 class ProcWorkspace final : public Workspace {
 public:
+    // The display name for an executable name (the browser model knows "firefox-esr" is
+    // "Firefox"); without one, every process is named by its executable.
+    using ApplicationNames = std::function<std::string(const std::string& executable)>;
+    explicit ProcWorkspace(ApplicationNames names = {}) : names_(std::move(names)) {}
+
     [[nodiscard]] std::vector<std::string> launchedApplicationNames() override;
     bool openURL(const std::string& address) override;
 
-    // The display name for an executable name: firefox, firefox-esr, firefox-bin → "Firefox";
-    // chrome, google-chrome, google-chrome-stable → "Google Chrome"; safari → "Safari".
-    [[nodiscard]] static std::string applicationNameForExecutable(const std::string& executable);
+private:
+    ApplicationNames names_;
 };
 
 // A fixed list of running names and a record of opened addresses, for tests.

@@ -1,7 +1,8 @@
 #include "core/scan/FileScanners.h"
 
-#include "core/scan/Presence.h"
-#include "core/scan/SizeAccounting.h"
+#include "core/browsers/BrowserModel.h"
+#include "core/browsers/Presence.h"
+#include "core/model/SizeAccounting.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,62 +12,6 @@
 namespace sweepora {
 
 namespace {
-
-// One item of a fixed table: its name and its paths, relative to the table's base folder.
-struct ItemRule {
-    const char* name;
-    std::vector<const char*> paths;
-};
-
-const std::vector<ItemRule> kSafariItems = {
-    // Cookies and caches live beside Safari's own folder: relative to the home folder.
-    {"Cookies", {"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/Cookies/Cookies.binarycookies"}},
-    {"Browser Caches", {"Library/Caches/com.apple.Safari"}},
-    {"History", {"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"}},
-    {"Bookmarks", {"Library/Safari/Bookmarks.plist"}},
-    {"Downloads", {"Library/Safari/Downloads.plist"}},
-    {"LastSession", {"Library/Safari/LastSession.plist"}},
-    {"User preferences", {"Library/Safari/Configurations.plist.signed"}},
-    {"Favicons", {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons"}},
-    {"TopSites", {"Library/Safari/TopSites.plist"}},
-    {"Local Storage", {"Library/Safari/LocalStorage", "Library/Safari/Databases"}},
-    {"Reading List", {"Library/Safari/ReadingListArchives"}},
-    {"Form", {"Library/Safari/Form Values"}},
-    {"Recent Search", {"Library/Safari/SearchDescriptions.plist"}},
-    {"WebFeeds", {"Library/Safari/WebFeedSources.plist"}},
-};
-// Items that start unticked although the constructor ticks them.
-const std::vector<const char*> kSafariUnticked = {"Bookmarks"};
-
-// Per Chrome profile, relative to the profile's folder; "%@" in a name is the display name.
-const std::vector<ItemRule> kChromeProfileItems = {
-    {"Cookies (%@)", {"Cookies", "Cookies-journal"}},
-    {"Visited Links (%@)", {"Visited Links"}},
-    {"History (%@)", {"History-journal", "History", "History Provider Cache"}},
-    {"Login Data (%@)", {"Login Data", "Login Data-journal"}},
-    {"LastSession (%@)", {"Session Storage", "Last Session", "Last Tabs"}},
-    {"User preferences (%@)", {"Preferences"}},
-    {"Favicons (%@)", {"Favicons", "Favicons-journal"}},
-    {"Top Sites (%@)", {"Top Sites", "Top Sites-journal"}},
-    {"Local Storage (%@)", {"databases", "File System", "IndexedDB", "Local Storage", "Pepper Data", "Storage",
-                            "Web Data", "Web Data-journal"}},
-};
-// The last Chrome item: each profile's cache folders, then the shared cache folder.
-const char* const kChromeCachesName = "Browser Caches";
-const std::vector<const char*> kChromeProfileCaches = {"Application Cache", "GPUCache"};
-const char* const kChromeSharedCaches = "Library/Caches/Google/Chrome";
-
-// Firefox: "~/" marks a path relative to the home folder, the rest are in the profile folder.
-const std::vector<ItemRule> kFirefoxItems = {
-    {"Cookies", {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
-    {"Browser Caches", {"~/Library/Caches/Mozilla/updates/Applications/Firefox", "~/Library/Caches/Firefox"}},
-    {"Login Data", {"logins.json", "key3.db"}},
-    {"LastSession", {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak"}},
-    {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
-    {"Local Storage", {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
-                       "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf"}},
-    {"Crash Reports", {"~/Library/Application Support/Firefox/Crash Reports"}},
-};
 
 const std::vector<ItemRule> kMailItems = {
     {"Mail Download", {"Mail Downloads"}},
@@ -175,48 +120,48 @@ std::vector<std::string> systemItemPaths(const ScanEnv& env, const SystemRule& r
 
 } // namespace
 
+ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)
+{
+    if (!isInstalled(env, browser))
+        return nullptr;
+    const auto profiles = profileFoldersOf(env, browser);
+    if (!profiles)
+        return nullptr;  // installed but never started (Chrome without "Local State")
+    const BrowserLayout& layout = layoutOf(browser);
+    ItemList items;
+    std::vector<std::string> caches;
+    for (const auto& profile : *profiles) {
+        auto profileItems = buildItems(env, layout.items, profile.folder, profile.displayName);
+        items.insert(items.end(), profileItems.begin(), profileItems.end());
+        for (const char* cache : layout.profileCaches)
+            caches.push_back(joinPath(profile.folder, cache));
+    }
+    if (layout.cachesItemName) {
+        for (const char* cache : layout.sharedCaches)
+            caches.push_back(env.volume.home(cache));
+        items.push_back(getDicForList(std::move(caches), layout.cachesItemName));
+    }
+    for (auto& item : items)
+        for (const char* unticked : layout.untickedItems)
+            if (item->NameText == unticked)
+                item->isChecked = kUnchecked;
+    return finishCategory(env, browser.categoryName, std::move(items),
+                          ImageRef::bundleIcon(bundlePathOf(env, layout.bundlePath)));
+}
+
 ScanCategoryPtr addSafariDetails(const ScanEnv& env)
 {
-    if (!isApplicationPresent(env, bundle::kSafari))
-        return nullptr;
-    ItemList items = buildItems(env, kSafariItems, env.volume.homeUrl());
-    for (auto& item : items)
-        if (std::find(kSafariUnticked.begin(), kSafariUnticked.end(), item->NameText) != kSafariUnticked.end())
-            item->isChecked = kUnchecked;
-    return finishCategory(env, "Safari", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kSafari)));
+    return browserDetails(env, safariBrowser());
 }
 
 ScanCategoryPtr addGoogleChromeDetails(const ScanEnv& env)
 {
-    if (!isApplicationPresent(env, bundle::kChrome))
-        return nullptr;
-    const auto profiles = chromeProfiles(env);
-    if (!profiles)
-        return nullptr;  // installed but never started: no "Local State"
-    const std::string data = env.volume.home(kChromeDataFolder);
-    ItemList items;
-    std::vector<std::string> caches;
-    for (const auto& profile : *profiles) {
-        const std::string folder = joinPath(data, profile.directoryName);
-        auto profileItems = buildItems(env, kChromeProfileItems, folder, profile.displayName);
-        items.insert(items.end(), profileItems.begin(), profileItems.end());
-        for (const char* cache : kChromeProfileCaches)
-            caches.push_back(joinPath(folder, cache));
-    }
-    caches.push_back(env.volume.home(kChromeSharedCaches));
-    items.push_back(getDicForList(std::move(caches), kChromeCachesName));
-    return finishCategory(env, "Chrome", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kChrome)));
+    return browserDetails(env, chromeBrowser());
 }
 
 ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env)
 {
-    if (!isApplicationPresent(env, bundle::kFirefox))
-        return nullptr;
-    ItemList items;
-    // The shared-folder items come only together with a profile.
-    if (const auto profile = firefoxDefaultProfile(env))
-        items = buildItems(env, kFirefoxItems, *profile);
-    return finishCategory(env, "Firefox", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kFirefox)));
+    return browserDetails(env, firefoxBrowser());
 }
 
 ScanCategoryPtr addSystemDetails(const ScanEnv& env)

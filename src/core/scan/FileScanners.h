@@ -2,11 +2,14 @@
 // The six file scanners. Each reads its item table, builds the items from it and returns
 // the finished category, or nothing when its application is not installed.
 
-#include "core/scan/ScanEnv.h"
-#include "core/scan/ScanRecords.h"
+#include "core/browsers/BrowserModel.h"
+#include "core/model/ScanEnv.h"
+#include "core/model/ScanRecords.h"
 
 namespace sweepora {
 
+// A browser's category from its table in the browser model; the three below are it.
+[[nodiscard]] ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser);
 [[nodiscard]] ScanCategoryPtr addSafariDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addGoogleChromeDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env);

@@ -1,29 +1,10 @@
 #include "core/scan/ScanDriver.h"
 
-#include "core/adult/AdultHistoryCategory.h"
-#include "core/extensions/AdwareSection.h"
-#include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/scan/FileScanners.h"
 
 #include <condition_variable>
 #include <mutex>
 
 namespace sweepora {
-
-std::vector<ScanStep> defaultScanSteps()
-{
-    return {
-        {"Safari", addSafariDetails},
-        {"Chrome", addGoogleChromeDetails},
-        {"Firefox", addMozilaFirefoxDetails},
-        {"Adult History", addAdultContent},
-        {"Browser Extensions", addBrowserExtensionsDetails},
-        {"System", addSystemDetails},
-        {"Mail", addMailAppDetails},
-        {"Flash", addAdobeFlashDetails},
-        {"Promotion", addAdwareSection},
-    };
-}
 
 ScanDriver::ScanDriver(Volume volume, FileManager& fileManager, Dispatch& dispatch, std::vector<ScanStep> steps)
     : volume_(std::move(volume)), fileManager_(fileManager), dispatch_(dispatch), steps_(std::move(steps))

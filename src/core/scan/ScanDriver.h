@@ -4,8 +4,8 @@
 // appends it and refreshes the table while the scan thread waits.
 
 #include "core/platform/Dispatch.h"
-#include "core/scan/ScanEnv.h"
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanEnv.h"
+#include "core/model/ScanRecords.h"
 
 #include <atomic>
 #include <functional>
@@ -24,12 +24,11 @@ struct ScanStep {
 
 // The nine steps, in order: Safari, Chrome, Firefox, Adult History, Browser Extensions,
 // System, Mail, Flash, the promotion row.
-[[nodiscard]] std::vector<ScanStep> defaultScanSteps();
 
 class ScanDriver {
 public:
     ScanDriver(Volume volume, FileManager& fileManager, Dispatch& dispatch,
-               std::vector<ScanStep> steps = defaultScanSteps());
+               std::vector<ScanStep> steps);
     ~ScanDriver();
     ScanDriver(const ScanDriver&) = delete;
     ScanDriver& operator=(const ScanDriver&) = delete;

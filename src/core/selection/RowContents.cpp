@@ -1,5 +1,7 @@
 #include "core/selection/RowContents.h"
 
+#include "core/browsers/BrowserModel.h"
+
 namespace sweepora {
 
 CategoryRowContents categoryRowContents(const ScanCategory* category)
@@ -21,13 +23,13 @@ CategoryRowContents categoryRowContents(const ScanCategory* category)
 
     row.nameText = category->name();
     const std::string& name = category->name();
-    if (name == "Chrome") {
+    if (name == chromeBrowser().categoryName) {
         row.detailsText = kChromeDetails;
         row.sizeText = category->Size.value_or("");
-    } else if (name == "Browser Extensions") {
+    } else if (name == kBrowserExtensionsCategoryName) {
         row.detailsText = kBrowserExtensionsDetails;
         row.sizeText = category->Size.value_or("");
-    } else if (name == "Adult History") {
+    } else if (name == kAdultHistoryCategoryName) {
         row.detailsText = kAdultHistoryDetails;
         row.infoButtonVisible = true;
     } else {

@@ -3,7 +3,7 @@
 // records alone so that the cells only apply it. Every control's visibility is part of the
 // value: cells are reused, and a reused cell must not keep what it showed before.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // The heights of the two tables: the category table area after every change of the list,
 // and the details table, its row height and row backgrounds, when the panel opens.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <cstddef>
 

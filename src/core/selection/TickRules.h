@@ -2,7 +2,7 @@
 // The tick rules that keep category and item check boxes consistent, over the records
 // themselves. A front end (the window, the command line's --select) calls these for clicks.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <cstddef>
 

@@ -2,6 +2,7 @@
 // The workspace of the desktop front end: running applications from /proc, addresses opened
 // through the desktop, and the icons of application bundles (looked up in gui/ui/Images.h).
 
+#include "core/browsers/BrowserModel.h"
 #include "core/platform/Workspace.h"
 
 #include <QIcon>
@@ -19,7 +20,7 @@ public:
     [[nodiscard]] static QIcon iconForFile(const std::string& bundlePath);
 
 private:
-    ProcWorkspace proc_;
+    ProcWorkspace proc_{browserApplicationNames()};
 };
 
 } // namespace sweepora::gui

@@ -2,7 +2,7 @@
 // The icons the views show: the images compiled into the program (resources/sweepora.qrc),
 // looked up by name, and the icons of application bundles.
 
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanRecords.h"
 
 #include <QIcon>
 

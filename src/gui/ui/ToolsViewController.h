@@ -6,7 +6,7 @@
 #include "core/clean/CleanController.h"
 #include "core/clean/CleanEngine.h"
 #include "core/platform/NotificationCenter.h"
-#include "core/scan/ScanDriver.h"
+#include "core/steps/ScanSteps.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "core/extensions/AdwareSection.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
-#include "core/scan/ScanDriver.h"
+#include "core/steps/ScanSteps.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
 
@@ -17,7 +17,7 @@ TEST(AdwareSection, EveryScanEndsWithThePromotionRowAlone)
     test::TempVolume v;  // no browser, no Mail, no Flash
     PosixFileManager fm;
     RunLoopDispatch dispatch;
-    ScanDriver driver(v.volume(), fm, dispatch);
+    ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     driver.resetAndAddavailbleApplications();
     ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 20s));
     ASSERT_FALSE(driver.availbleApp().empty());

@@ -1,6 +1,6 @@
 #include "core/extensions/PrivacyScan.h"
 #include "core/platform/PosixFileManager.h"
-#include "core/scan/JsonText.h"
+#include "core/model/JsonText.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
-#include "core/scan/Presence.h"
+#include "core/browsers/Presence.h"
 #include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 
@@ -72,7 +72,7 @@ const std::vector<DocumentedItem> kSafariItems = {
 
 TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
 {
-    v.install(bundle::kSafari);
+    v.install("/Applications/Safari.app");
     v.mkdir("Library/Safari");
     v.writeSized("Library/Cookies/Cookies.binarycookies", 5000);
     v.writeSized("Library/Safari/History.db", 9000);  // no write-ahead file
@@ -97,12 +97,12 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     EXPECT_EQ(itemNamed(*c, "History").bytes, test::TempVolume::allocated(v.home("Library/Safari/History.db")));
     EXPECT_EQ(c->isEnabled, true);
     EXPECT_EQ(c->Img->kind, ImageRef::Kind::BundleIcon);
-    EXPECT_EQ(c->Img->name, v.system(bundle::kSafari));
+    EXPECT_EQ(c->Img->name, v.system("/Applications/Safari.app"));
 }
 
 TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
 {
-    v.install(bundle::kChrome);
+    v.install("/Applications/Google Chrome.app");
     EXPECT_EQ(addGoogleChromeDetails(env), nullptr) << "installed but never started";
     v.write("Library/Application Support/Google/Chrome/Local State", "{not json");
     const auto c = addGoogleChromeDetails(env);
@@ -113,7 +113,7 @@ TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
 
 TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
 {
-    v.install(bundle::kChrome);
+    v.install("/Applications/Google Chrome.app");
     v.write("Library/Application Support/Google/Chrome/Local State",
             R"({"profile":{"info_cache":{"Default":{"name":"A"},"Profile 1":{"name":"B"}}}})");
     const std::string data = "Library/Application Support/Google/Chrome/";
@@ -144,7 +144,7 @@ TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
 
 TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
 {
-    v.install(bundle::kChrome);
+    v.install("/Applications/Google Chrome.app");
     v.write("Library/Application Support/Google/Chrome/Local State",
             R"({"profile":{"info_cache":{"Default":{"name":"Same"},"Profile 1":{"name":"Same"}}}})");
     const auto c = addGoogleChromeDetails(env);
@@ -156,7 +156,7 @@ TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
 
 TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
 {
-    v.install(bundle::kFirefox);
+    v.install("/Applications/Firefox.app");
     v.mkdir("Library/Application Support/Firefox/Profiles/abc.Default");
     auto c = addMozilaFirefoxDetails(env);
     ASSERT_TRUE(c);
@@ -284,7 +284,7 @@ TEST_F(FileScannersTest, OddShapesAreSkippedNotFollowed)
     EXPECT_TRUE(itemNamed(*c, "Trash Files").AllList->empty()) << "a Trash that is a link is not listed through";
     EXPECT_LT(*itemNamed(*c, "System Log Files").bytes, 500'000) << "a link is measured as the link";
 
-    v.install(bundle::kChrome);
+    v.install("/Applications/Google Chrome.app");
     v.mkdir("Library/Application Support/Google/Chrome/Local State");  // a folder: unreadable
     EXPECT_EQ(addGoogleChromeDetails(env), nullptr);
 }

@@ -1,7 +1,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
-#include "core/scan/ScanDriver.h"
-#include "core/scan/SizeAccounting.h"
+#include "core/steps/ScanSteps.h"
+#include "core/model/SizeAccounting.h"
 #include "support/Gate.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(ScanDriverTest, WithNoApplicationsFourRecordsInOrder)
 {
-    ScanDriver driver(v.volume(), fm, dispatch);
+    ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     int refreshes = 0;
     driver.setHeightDetails = [&] { ++refreshes; };
     driver.resetAndAddavailbleApplications();
@@ -57,7 +57,7 @@ TEST_F(ScanDriverTest, TheTableOnlyEverSeesWholeSizedCategories)
 {
     v.install("/Applications/Safari.app");
     v.writeSized("Library/Safari/History.db", 5000);
-    ScanDriver driver(v.volume(), fm, dispatch);
+    ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     std::vector<std::size_t> sizes;
     driver.setHeightDetails = [&] {
         sizes.push_back(driver.availbleApp().size());
@@ -101,7 +101,7 @@ TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped
 TEST_F(ScanDriverTest, RefreshAfterAScanEmptiesTheListAtOnceAndRescans)
 {
     v.install("/Applications/Safari.app");
-    ScanDriver driver(v.volume(), fm, dispatch);
+    ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     bool spinning = false;
     driver.startSpinner = [&] { spinning = true; };
     driver.stopSpinner = [&] { spinning = false; };

@@ -1,4 +1,4 @@
-#include "core/scan/SizeAccounting.h"
+#include "core/model/SizeAccounting.h"
 
 #include "core/platform/ByteCountFormatter.h"
 

@@ -2,8 +2,8 @@
 // The item constructor, path and item sizes, the size text and category finishing that
 // every file scanner shares.
 
-#include "core/scan/ScanEnv.h"
-#include "core/scan/ScanRecords.h"
+#include "core/model/ScanEnv.h"
+#include "core/model/ScanRecords.h"
 
 #include <cstdint>
 #include <string>

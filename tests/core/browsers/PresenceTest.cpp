@@ -1,5 +1,5 @@
 #include "core/platform/PosixFileManager.h"
-#include "core/scan/Presence.h"
+#include "core/browsers/Presence.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +17,12 @@ protected:
 
 TEST_F(PresenceTest, AnythingAtTheBundlePathCounts)
 {
-    EXPECT_FALSE(isApplicationPresent(env, bundle::kSafari));
+    EXPECT_FALSE(isInstalled(env, safariBrowser()));
     v.write("/Applications/Safari.app", "not a bundle");
-    EXPECT_TRUE(isApplicationPresent(env, bundle::kSafari));
+    EXPECT_TRUE(isInstalled(env, safariBrowser()));
     v.mkdir("/Applications/Firefox.app");
-    EXPECT_TRUE(isApplicationPresent(env, bundle::kFirefox));
-    EXPECT_EQ(bundlePathOf(env, bundle::kFirefox), v.root() + "/Applications/Firefox.app");
+    EXPECT_TRUE(isApplicationPresent(env, "/Applications/Firefox.app"));
+    EXPECT_EQ(bundlePathOf(env, layoutOf(firefoxBrowser()).bundlePath), v.root() + "/Applications/Firefox.app");
 }
 
 TEST_F(PresenceTest, ChromeProfilesDistinguishUnreadableFromEmpty)

@@ -1,4 +1,4 @@
-#include "core/scan/JsonText.h"
+#include "core/model/JsonText.h"
 
 namespace sweepora {
 

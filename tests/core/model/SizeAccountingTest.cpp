@@ -1,5 +1,5 @@
 #include "core/platform/PosixFileManager.h"
-#include "core/scan/SizeAccounting.h"
+#include "core/model/SizeAccounting.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>

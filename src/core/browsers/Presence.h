@@ -1,9 +1,10 @@
 #pragma once
-// Which applications are installed, Chrome's profiles and Firefox's default profile:
-// three rules shared by the scanners, the extension readers and the adult-history category.
-// All are evaluated afresh at every call.
+// Which applications are installed, and where a browser's profiles and history database are:
+// the rules shared by the scanners, the extension readers and the adult-history category,
+// read from the browser model. All are evaluated afresh at every call.
 
-#include "core/scan/ScanEnv.h"
+#include "core/browsers/BrowserModel.h"
+#include "core/model/ScanEnv.h"
 
 #include <optional>
 #include <string>
@@ -11,29 +12,32 @@
 
 namespace sweepora {
 
-// The fixed bundle paths (macOS paths, below the volume root).
+// The fixed bundle paths of the applications that are not browsers (macOS paths, below the
+// volume root).
 namespace bundle {
-inline constexpr const char* kSafari = "/Applications/Safari.app";
-inline constexpr const char* kChrome = "/Applications/Google Chrome.app";
-inline constexpr const char* kFirefox = "/Applications/Firefox.app";
 inline constexpr const char* kMail = "/Applications/Mail.app";
 inline constexpr const char* kFlash = "/Applications/Utilities/Adobe Flash Player Install Manager.app";
 inline constexpr const char* kFinder = "/System/Library/CoreServices/Finder.app";
 } // namespace bundle
-
-// Home-relative folders the rules read.
-inline constexpr const char* kChromeDataFolder = "Library/Application Support/Google/Chrome";
-inline constexpr const char* kFirefoxProfilesFolder = "Library/Application Support/Firefox/Profiles";
 
 struct ChromeProfile {
     std::string directoryName;  // the folder below the Chrome data folder ("Default")
     std::string displayName;    // the name the user sees
 };
 
+// One profile of a browser: its folder (a full path) and the name its items show.
+struct ProfileFolder {
+    std::string folder;
+    std::string displayName;
+};
+
 // An application is present when anything exists at its bundle path.
 [[nodiscard]] bool isApplicationPresent(const ScanEnv& env, const char* bundlePath);
+[[nodiscard]] bool isInstalled(const ScanEnv& env, const Browser& browser);
 // The bundle path below the volume root, as stored in "Img".
 [[nodiscard]] std::string bundlePathOf(const ScanEnv& env, const char* bundlePath);
+// A browser's data folder below the home folder.
+[[nodiscard]] std::string dataFolderOf(const ScanEnv& env, const Browser& browser);
 
 // The profiles named in Chrome's "Local State": nothing when the file cannot be read, an empty
 // list when it is not JSON or has no object at "profile.info_cache", else the profiles in
@@ -45,5 +49,13 @@ struct ChromeProfile {
 // The first entry of the Firefox profiles folder whose name contains "default" (case-sensitive),
 // in listing order, as a full path; nothing when there is none.
 [[nodiscard]] std::optional<std::string> firefoxDefaultProfile(const ScanEnv& env);
+
+// A browser's profile folders by its rule: the home for a browser without profiles; Chrome's
+// from "Local State" (nothing when it cannot be read); Firefox's default profile (an empty
+// list without one).
+[[nodiscard]] std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser);
+
+// The browser's adult-history database, when its location can be named.
+[[nodiscard]] std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser);
 
 } // namespace sweepora

@@ -1,0 +1,190 @@
+#include "core/browsers/BrowserModel.h"
+
+#include <algorithm>
+
+namespace sweepora {
+
+const Browser& safariBrowser()
+{
+    static const Browser safari{
+        .categoryName = "Safari",
+        .runningName = "Safari",
+        .executables = {"safari"},
+        .panelName = "Safari",
+        .adultHistoryName = kSafariAdultHistory,
+        .extensionsHeader = "Safari Extensions",
+        .historyTables = kSafariHistoryTables,
+        .profiles = ProfileRule::None,
+        .extensions = ExtensionsReader::BundleFiles,
+        .mac =
+            {
+                .bundlePath = "/Applications/Safari.app",
+                .dataFolder = "Library/Safari",
+                // Cookies and caches live beside Safari's own folder: relative to the home folder.
+                .items =
+                    {
+                        {"Cookies",
+                         {"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies",
+                          "Library/Cookies/Cookies.binarycookies"}},
+                        {"Browser Caches", {"Library/Caches/com.apple.Safari"}},
+                        {"History",
+                         {"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"}},
+                        {"Bookmarks", {"Library/Safari/Bookmarks.plist"}},
+                        {"Downloads", {"Library/Safari/Downloads.plist"}},
+                        {"LastSession", {"Library/Safari/LastSession.plist"}},
+                        {"User preferences", {"Library/Safari/Configurations.plist.signed"}},
+                        {"Favicons", {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons"}},
+                        {"TopSites", {"Library/Safari/TopSites.plist"}},
+                        {"Local Storage", {"Library/Safari/LocalStorage", "Library/Safari/Databases"}},
+                        {"Reading List", {"Library/Safari/ReadingListArchives"}},
+                        {"Form", {"Library/Safari/Form Values"}},
+                        {"Recent Search", {"Library/Safari/SearchDescriptions.plist"}},
+                        {"WebFeeds", {"Library/Safari/WebFeedSources.plist"}},
+                    },
+                .untickedItems = {"Bookmarks"},
+                .history = {HistoryLocation::Base::Home, "Library/Safari/History.db"},
+                .preferenceFiles = {"Library/Safari/Configurations.plist.signed"},
+                .extensionsFolder = "Library/Safari/Extensions",
+            },
+    };
+    return safari;
+}
+
+const Browser& chromeBrowser()
+{
+    static const Browser chrome{
+        .categoryName = "Chrome",
+        .runningName = "Google Chrome",
+        .executables = {"chrome", "google-chrome", "google-chrome-stable"},
+        .panelName = "Chrome",
+        .adultHistoryName = kChromeAdultHistory,
+        .extensionsHeader = "Google Chrome Extensions",
+        .historySessionFiles = {"Current Session", "Current Tabs"},
+        .historyTables = kChromeHistoryTables,
+        .profiles = ProfileRule::LocalState,
+        .extensions = ExtensionsReader::Manifests,
+        .mac =
+            {
+                .bundlePath = "/Applications/Google Chrome.app",
+                .dataFolder = "Library/Application Support/Google/Chrome",
+                .items =
+                    {
+                        {"Cookies (%@)", {"Cookies", "Cookies-journal"}},
+                        {"Visited Links (%@)", {"Visited Links"}},
+                        {"History (%@)", {"History-journal", "History", "History Provider Cache"}},
+                        {"Login Data (%@)", {"Login Data", "Login Data-journal"}},
+                        {"LastSession (%@)", {"Session Storage", "Last Session", "Last Tabs"}},
+                        {"User preferences (%@)", {"Preferences"}},
+                        {"Favicons (%@)", {"Favicons", "Favicons-journal"}},
+                        {"Top Sites (%@)", {"Top Sites", "Top Sites-journal"}},
+                        {"Local Storage (%@)",
+                         {"databases", "File System", "IndexedDB", "Local Storage", "Pepper Data", "Storage",
+                          "Web Data", "Web Data-journal"}},
+                    },
+                .cachesItemName = "Browser Caches",
+                .profileCaches = {"Application Cache", "GPUCache"},
+                .sharedCaches = {"Library/Caches/Google/Chrome"},
+                .history = {HistoryLocation::Base::DataFolder, "Default/History"},
+                .preferenceFiles = {"Preferences"},
+                .extensionsFolder = "Extensions",
+            },
+    };
+    return chrome;
+}
+
+const Browser& firefoxBrowser()
+{
+    static const Browser firefox{
+        .categoryName = "Firefox",
+        .runningName = "Firefox",
+        .executables = {"firefox", "firefox-esr", "firefox-bin"},
+        .panelName = "Firefox",
+        .adultHistoryName = kFirefoxAdultHistory,
+        .extensionsHeader = "Firefox Extensions",
+        .historyTables = kFirefoxHistoryTables,
+        .profiles = ProfileRule::DefaultProfile,
+        .extensions = ExtensionsReader::AddonsDatabase,
+        .mac =
+            {
+                .bundlePath = "/Applications/Firefox.app",
+                .dataFolder = "Library/Application Support/Firefox/Profiles",
+                .items =
+                    {
+                        {"Cookies", {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
+                        {"Browser Caches",
+                         {"~/Library/Caches/Mozilla/updates/Applications/Firefox", "~/Library/Caches/Firefox"}},
+                        {"Login Data", {"logins.json", "key3.db"}},
+                        {"LastSession", {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak"}},
+                        {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
+                        {"Local Storage",
+                         {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
+                          "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf"}},
+                        {"Crash Reports", {"~/Library/Application Support/Firefox/Crash Reports"}},
+                    },
+                .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
+                .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
+                .extensionsFolder = "",  // extensions.json in each profile folder
+            },
+    };
+    return firefox;
+}
+
+const std::vector<const Browser*>& allBrowsers()
+{
+    static const std::vector<const Browser*> all = {&safariBrowser(), &chromeBrowser(), &firefoxBrowser()};
+    return all;
+}
+
+const std::vector<const Browser*>& adultHistoryBrowsers()
+{
+    static const std::vector<const Browser*> order = {&chromeBrowser(), &safariBrowser(), &firefoxBrowser()};
+    return order;
+}
+
+const BrowserLayout& layoutOf(const Browser& browser)
+{
+    return browser.mac;
+}
+
+namespace {
+
+template <typename Key>
+const Browser* findBrowser(Key key)
+{
+    for (const Browser* browser : allBrowsers())
+        if (key(*browser))
+            return browser;
+    return nullptr;
+}
+
+} // namespace
+
+const Browser* browserForCategory(std::string_view categoryName)
+{
+    return findBrowser([&](const Browser& b) { return categoryName == b.categoryName; });
+}
+
+const Browser* browserForAdultHistoryItem(std::string_view nameText)
+{
+    return findBrowser([&](const Browser& b) { return nameText == b.adultHistoryName; });
+}
+
+const Browser* browserRunningAs(std::string_view runningName)
+{
+    return findBrowser([&](const Browser& b) { return runningName == b.runningName; });
+}
+
+std::string_view applicationNameForExecutable(std::string_view executable)
+{
+    const Browser* browser = findBrowser([&](const Browser& b) {
+        return std::find(b.executables.begin(), b.executables.end(), executable) != b.executables.end();
+    });
+    return browser ? std::string_view(browser->runningName) : executable;
+}
+
+ProcWorkspace::ApplicationNames browserApplicationNames()
+{
+    return [](const std::string& executable) { return std::string(applicationNameForExecutable(executable)); };
+}
+
+} // namespace sweepora

@@ -1,0 +1,118 @@
+#pragma once
+// Everything the program knows about each browser, in one table per browser: its category and
+// item names, where its bundle and data live, how its profiles are found, its history database
+// and tables, the names it runs under, its panel row and its preference files. Scanners, the
+// guard, the adult-history category and removal, the sweep tick and the extensions category
+// read these tables; a new path or a new layout is a row here, not code elsewhere.
+
+#include "core/platform/Workspace.h"
+
+#include <string_view>
+#include <vector>
+
+namespace sweepora {
+
+// The category names that are not a browser's own.
+inline constexpr const char* kAdultHistoryCategoryName = "Adult History";
+inline constexpr const char* kBrowserExtensionsCategoryName = "Browser Extensions";
+
+// One item of a fixed table: its name and its paths. Paths are relative to the table's base
+// folder; one that starts with "~/" is relative to the home folder. "%@" in a name stands for
+// the profile's display name.
+struct ItemRule {
+    const char* name;
+    std::vector<const char*> paths;
+};
+
+// A history layout: the table searched by `url` and deleted from by `id`, and the visits table
+// whose column points at that id.
+struct HistoryTables {
+    const char* table;
+    const char* visitsTable;
+    const char* visitsColumn;
+};
+
+inline constexpr HistoryTables kSafariHistoryTables{"history_items", "history_visits", "history_item"};
+inline constexpr HistoryTables kChromeHistoryTables{"urls", "visits", "url"};
+inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyvisits", "place_id"};
+
+// Adult-history item names, which tell the removal which browser an item is for.
+inline constexpr const char* kChromeAdultHistory = "Google Chrome Adult History";
+inline constexpr const char* kSafariAdultHistory = "Safari Adult History";
+inline constexpr const char* kFirefoxAdultHistory = "Firefox Adult History";
+
+// How a browser's profiles are found below its data folder.
+enum class ProfileRule {
+    None,            // no profiles: the items are relative to the home folder
+    LocalState,      // Chrome: the profiles named in "Local State"'s profile.info_cache
+    DefaultProfile,  // Firefox: the first entry whose name contains "default"
+};
+
+// Where the adult-history database lies.
+struct HistoryLocation {
+    enum class Base { Home, DataFolder, DefaultProfile };
+    Base base;
+    const char* path;
+};
+
+// Where one browser keeps its data in one layout of the file system (the macOS volume today).
+struct BrowserLayout {
+    const char* bundlePath;  // a macOS path below the volume root; the browser is installed when it exists
+    const char* dataFolder;  // home-relative; the profiles live here
+    std::vector<ItemRule> items;  // relative to each profile folder (ProfileRule::None: the home)
+    std::vector<const char*> untickedItems;  // items that start unticked
+    // A last item that gathers each profile's cache folders and shared ones (Chrome).
+    const char* cachesItemName = nullptr;
+    std::vector<const char*> profileCaches;  // relative to each profile folder
+    std::vector<const char*> sharedCaches;   // home-relative
+    HistoryLocation history;
+    // The files "Reset Browsers Preferences to Defaults" removes, relative to each profile
+    // folder (ProfileRule::None: the home).
+    std::vector<const char*> preferenceFiles;
+    const char* extensionsFolder;  // relative to each profile (ProfileRule::None: the home)
+};
+
+// How a browser's installed extensions are read.
+enum class ExtensionsReader {
+    BundleFiles,     // Safari: the files of its extensions folder
+    Manifests,       // Chrome: each profile's Extensions/<id>/<version>/manifest.json
+    AddonsDatabase,  // Firefox: each profile's extensions.json
+};
+
+struct Browser {
+    const char* categoryName;      // "Safari", "Chrome", "Firefox"
+    const char* runningName;       // as the workspace names the running application
+    std::vector<const char*> executables;  // process names that are this browser
+    const char* panelName;         // its row in the running-browsers panel
+    const char* adultHistoryName;  // its item in the "Adult History" category
+    const char* extensionsHeader;  // its header row in "Browser Extensions"
+    // Session files beside the history database that can reopen deleted pages; they go with
+    // every adult-history removal.
+    std::vector<const char*> historySessionFiles;
+    HistoryTables historyTables;
+    ProfileRule profiles;
+    ExtensionsReader extensions;
+    BrowserLayout mac;             // the macOS volume layout
+};
+
+[[nodiscard]] const Browser& safariBrowser();
+[[nodiscard]] const Browser& chromeBrowser();
+[[nodiscard]] const Browser& firefoxBrowser();
+// Safari, Chrome, Firefox: the order of their categories and extension groups.
+[[nodiscard]] const std::vector<const Browser*>& allBrowsers();
+// Chrome, Safari, Firefox: the order of the "Adult History" items.
+[[nodiscard]] const std::vector<const Browser*>& adultHistoryBrowsers();
+
+// The layout the browser's data is read from.
+[[nodiscard]] const BrowserLayout& layoutOf(const Browser& browser);
+
+[[nodiscard]] const Browser* browserForCategory(std::string_view categoryName);
+[[nodiscard]] const Browser* browserForAdultHistoryItem(std::string_view nameText);
+[[nodiscard]] const Browser* browserRunningAs(std::string_view runningName);
+// The application name a process's executable name stands for: a browser's running name, or
+// the executable's own name.
+[[nodiscard]] std::string_view applicationNameForExecutable(std::string_view executable);
+// The same, as the process workspace takes it.
+[[nodiscard]] ProcWorkspace::ApplicationNames browserApplicationNames();
+
+} // namespace sweepora
