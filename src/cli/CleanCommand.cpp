@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace sweepora::cli {
@@ -58,8 +59,13 @@ void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
         }
         std::cout << "history: " << printableText(e.path) << " (" << e.nameText
                   << ": the rows whose address holds a word of the list";
-        if (e.nameText == std::string(kChromeAdultHistory))
-            std::cout << ", and \"Current Session\" and \"Current Tabs\" beside it";
+        if (const Browser* browser = browserForAdultHistoryItem(e.nameText)) {
+            const auto& files = browser->historySessionFiles;
+            for (std::size_t i = 0; i < files.size(); ++i)
+                std::cout << (i == 0 ? ", and \"" : i + 1 == files.size() ? "\" and \"" : "\", \"") << files[i];
+            if (!files.empty())
+                std::cout << "\" beside it";
+        }
         std::cout << ")\n";
     }
 }
@@ -88,15 +94,9 @@ void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries)
     std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
-} // namespace
-
-int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
+// The selection as the window's clicks would make it; an exit status when it cannot be applied.
+std::optional<int> applySelections(CategoryList& categories, const CleanOptions& options)
 {
-    ScanSession session(volumeOptions);
-    if (!session.valid())
-        return kExitError;
-    CategoryList& categories = session.scan();
-
     if (options.selectNone)
         selectNone(categories);
     for (const auto& [select, text] : options.selections) {
@@ -110,52 +110,63 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
         std::cerr << "sweepora clean: no category is selected; nothing was removed\n";
         return kExitError;
     }
+    return std::nullopt;
+}
 
-    // A preview erases nothing, so it asks nothing; the guard still runs, so that it tells
-    // what the clean would meet.
-    if (!options.yes && !options.dryRun) {
-        switch (askOnTerminal()) {
-        case Answer::Yes:
-            break;
-        case Answer::NoTerminal:
-            std::cerr << "sweepora clean: no terminal to confirm on; pass --yes to clean without asking. "
-                         "Nothing was removed.\n";
-            return kExitDeclined;
-        case Answer::No:
-            std::cerr << "Nothing was removed.\n";
-            return kExitDeclined;
-        }
+// The confirmation; an exit status when it was not given. A preview erases nothing, so it
+// asks nothing.
+std::optional<int> confirmOnTerminal(const CleanOptions& options)
+{
+    if (options.yes || options.dryRun)
+        return std::nullopt;
+    switch (askOnTerminal()) {
+    case Answer::Yes:
+        return std::nullopt;
+    case Answer::NoTerminal:
+        std::cerr << "sweepora clean: no terminal to confirm on; pass --yes to clean without asking. "
+                     "Nothing was removed.\n";
+        return kExitDeclined;
+    case Answer::No:
+        std::cerr << "Nothing was removed.\n";
+        return kExitDeclined;
     }
+    return kExitDeclined;
+}
 
-    CleanGuardFrontEnd frontEnd(std::cerr);
-    ProcWorkspace workspace(browserApplicationNames());
-    SyslogLog log;
+int finishOutput()
+{
+    std::cout.flush();
+    return std::cout.good() ? kExitOk : kExitError;
+}
 
-    // Removal is allowed below the volume's home folder only.
-    session.fileManager.addGrant(session.volume.homeUrl());
-    const auto words = loadAdultWords(&log);
-    HistoryRemoval historyRemoval(words, session.fileManager, log);
+// The clean's own loop with removal switched off, after the guard, so that it tells what the
+// clean would meet.
+int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd, Workspace& workspace,
+              HistoryRemoval& historyRemoval, SystemLog& log)
+{
+    const CategoryList& categories = session.driver.availbleApp();
+    if (!BrowserGuard::forceQuitBrowsers(selectedCategories(categories), frontEnd, workspace, session.volume, log))
+        return kExitBrowsersRunning;
+    DryRunCleanSink sink(session.fileManager, historyRemoval);
+    cleanSelected(categories, sink);
+    if (options.json)
+        printDryRunJson(sink.entries());
+    else
+        printDryRun(sink.entries());
+    return finishOutput();
+}
 
-    if (options.dryRun) {
-        const CategoryList selected = selectedCategories(categories);
-        if (!BrowserGuard::forceQuitBrowsers(selected, frontEnd, workspace, session.volume, log))
-            return kExitBrowsersRunning;
-        DryRunCleanSink sink(session.fileManager, historyRemoval);
-        cleanSelected(categories, sink);
-        if (options.json)
-            printDryRunJson(sink.entries());
-        else
-            printDryRun(sink.entries());
-        std::cout.flush();
-        return std::cout.good() ? kExitOk : kExitError;
-    }
-
+// The clean through the same controller as the window's, then its rescan.
+int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd,
+                 Workspace& workspace, HistoryRemoval& historyRemoval, bool haveWords, SystemLog& log)
+{
+    CategoryList& categories = session.driver.availbleApp();
     const ItemList ticked = tickedItems(categories);
     const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
         return !i->AllList && i->Path && isAdultHistoryItemName(i->NameText);
     });
     // Without a list no row matches; say so rather than let the history look cleaned.
-    if (historyTicked && !words)
+    if (historyTicked && !haveWords)
         std::cerr << "sweepora clean: no adult word list could be read (SWEEPORA_WORDLIST or resources/"
                      "adultWord.plist); no history rows will be removed\n";
     FileCleanSink sink(session.fileManager, historyRemoval);
@@ -178,10 +189,33 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     for (const auto& entry : stayed)
         std::cerr << "sweepora clean: could not clean " << printableText(entry.path) << ": " << entry.reason << '\n';
     std::cout << (options.json ? categoriesToJson(categories) : categoriesToTable(categories));
-    std::cout.flush();
-    if (!std::cout.good())
+    const int status = finishOutput();
+    return status == kExitOk && !stayed.empty() ? kExitNotAllCleaned : status;
+}
+
+} // namespace
+
+int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
+{
+    ScanSession session(volumeOptions);
+    if (!session.valid())
         return kExitError;
-    return stayed.empty() ? kExitOk : kExitNotAllCleaned;
+    CategoryList& categories = session.scan();
+    if (const auto status = applySelections(categories, options))
+        return *status;
+    if (const auto status = confirmOnTerminal(options))
+        return *status;
+
+    CleanGuardFrontEnd frontEnd(std::cerr);
+    ProcWorkspace workspace(browserApplicationNames());
+    SyslogLog log;
+    // Removal is allowed below the volume's home folder only; the dry run checks the same.
+    session.fileManager.addGrant(session.volume.homeUrl());
+    const auto words = loadAdultWords(&log);
+    HistoryRemoval historyRemoval(words, session.fileManager, log);
+    if (options.dryRun)
+        return runDryRun(session, options, frontEnd, workspace, historyRemoval, log);
+    return runRealClean(session, options, frontEnd, workspace, historyRemoval, words != nullptr, log);
 }
 
 } // namespace sweepora::cli

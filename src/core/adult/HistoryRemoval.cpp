@@ -263,6 +263,80 @@ HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
     return HistoryOutcome::Done;
 }
 
+namespace {
+
+// The ids of the rows whose address matches, read in one pass.
+HistoryOutcome matchingIds(sqlite3* db, const HistoryTables& tables, const LikeMatcher& matcher,
+                           std::vector<std::int64_t>& ids)
+{
+    Statement select(db, std::string("SELECT id, url FROM \"") + tables.table + "\"");
+    if (!select.ok())
+        return HistoryOutcome::Failed;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        const auto* url = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+        if (matcher.matches(url))
+            ids.push_back(sqlite3_column_int64(select.get(), 0));
+    }
+    return rc == SQLITE_DONE ? HistoryOutcome::Done : HistoryOutcome::Failed;
+}
+
+// Deletes the rows and the visits that point at them; false when a statement fails.
+bool deleteRows(sqlite3* db, const HistoryTables& tables, bool hasVisitsTable, std::vector<std::int64_t> ids)
+{
+    // In rowid order the deletes walk the table's pages once; a larger cache keeps the changed
+    // pages of a big history in memory until the commit instead of spilling them mid-way.
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    const bool visitsDeleted = !hasVisitsTable || !hasColumn(db, tables.visitsTable, tables.visitsColumn) ||
+                               deleteWhereIn(db, tables.visitsTable, tables.visitsColumn, ids);
+    return visitsDeleted && deleteWhereIn(db, tables.table, "id", ids);
+}
+
+// The read and the deletes in one write transaction: the rows deleted are the rows read, and
+// an interrupted removal leaves the history as it was.
+HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, const LikeMatcher& matcher)
+{
+    const int beginRc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (beginRc != SQLITE_OK)
+        return outcomeOf(beginRc);
+    auto rollback = [db](HistoryOutcome outcome) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return outcome;
+    };
+    // A failed statement says why through the connection (busy, interrupted, read-only...).
+    auto failure = [db, &rollback] {
+        const int rc = sqlite3_errcode(db);
+        return rollback(rc == SQLITE_OK || rc == SQLITE_DONE ? HistoryOutcome::Failed : outcomeOf(rc));
+    };
+
+    switch (tableKind(db, tables.table)) {
+    case TableKind::Missing:
+        return rollback(HistoryOutcome::Done);  // nothing of that kind to clean
+    case TableKind::Other:
+        return rollback(HistoryOutcome::NotADatabase);
+    case TableKind::Real:
+        break;
+    }
+    const TableKind visits = tableKind(db, tables.visitsTable);
+    if (visits == TableKind::Other)
+        return rollback(HistoryOutcome::NotADatabase);
+
+    std::vector<std::int64_t> ids;
+    if (matchingIds(db, tables, matcher, ids) != HistoryOutcome::Done)
+        return failure();
+    if (ids.empty())
+        return rollback(HistoryOutcome::Done);
+    if (!deleteRows(db, tables, visits == TableKind::Real, std::move(ids)))
+        return failure();
+    if (const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        return rollback(outcomeOf(rc));
+    return HistoryOutcome::Done;
+}
+
+} // namespace
+
 HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const HistoryTables& tables)
 {
     if (const HistoryOutcome checked = checkDatabase(path); checked != HistoryOutcome::Done)
@@ -294,62 +368,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const History
     const LikeMatcher matcher(*words_, sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
     if (matcher.empty())
         return HistoryOutcome::Done;
-
-    // The read and the deletes share one write transaction: the rows deleted are the rows
-    // read, and an interrupted removal leaves the history as it was.
-    const int beginRc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (beginRc != SQLITE_OK)
-        return outcomeOf(beginRc);
-    auto rollback = [db](HistoryOutcome outcome) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return outcome;
-    };
-    auto failure = [db, &rollback] {
-        const int rc = sqlite3_errcode(db);
-        return rollback(rc == SQLITE_OK ? HistoryOutcome::Failed : outcomeOf(rc));
-    };
-
-    switch (tableKind(db, tables.table)) {
-    case TableKind::Missing:
-        return rollback(HistoryOutcome::Done);  // nothing of that kind to clean
-    case TableKind::Other:
-        return rollback(HistoryOutcome::NotADatabase);
-    case TableKind::Real:
-        break;
-    }
-    const TableKind visits = tableKind(db, tables.visitsTable);
-    if (visits == TableKind::Other)
-        return rollback(HistoryOutcome::NotADatabase);
-
-    std::vector<std::int64_t> ids;
-    {
-        Statement select(db, std::string("SELECT id, url FROM \"") + tables.table + "\"");
-        if (!select.ok())
-            return failure();
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const auto* url = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
-            if (matcher.matches(url))
-                ids.push_back(sqlite3_column_int64(select.get(), 0));
-        }
-        if (rc != SQLITE_DONE)
-            return failure();
-    }
-    if (ids.empty())
-        return rollback(HistoryOutcome::Done);
-    // In rowid order the deletes walk the table's pages once; a larger cache keeps the changed
-    // pages of a big history in memory until the commit instead of spilling them mid-way.
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    const bool visitsDeleted = visits == TableKind::Missing ||
-                               !hasColumn(db, tables.visitsTable, tables.visitsColumn) ||
-                               deleteWhereIn(db, tables.visitsTable, tables.visitsColumn, ids);
-    if (!visitsDeleted || !deleteWhereIn(db, tables.table, "id", ids))
-        return failure();
-    if (const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
-        return rollback(outcomeOf(rc));
-    return HistoryOutcome::Done;
+    return removeInOneTransaction(db, tables, matcher);
 }
 
 HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome outcome)

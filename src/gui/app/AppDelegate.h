@@ -7,7 +7,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/SystemLog.h"
 #include "core/platform/Volume.h"
-#include "gui/app/DesktopCleanSink.h"
+#include "core/clean/DesktopCleanSink.h"
 #include "gui/app/QtDispatch.h"
 #include "gui/app/QtWorkspace.h"
 #include "gui/ui/BrowserWindow.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The clean's real sink in the desktop front end: files through the file layer, adult
+// The clean's real sink of a long-running front end: files through the file layer, adult
 // history through the history removal, which is rebuilt when the word list is loaded.
 
 #include "core/adult/HistoryRemoval.h"
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace sweepora::gui {
+namespace sweepora {
 
 class DesktopCleanSink final : public CleanSink {
 public:
@@ -31,4 +31,4 @@ private:
     std::unique_ptr<FileCleanSink> sink_;
 };
 
-} // namespace sweepora::gui
+} // namespace sweepora

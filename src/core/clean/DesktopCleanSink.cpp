@@ -1,6 +1,6 @@
-#include "gui/app/DesktopCleanSink.h"
+#include "core/clean/DesktopCleanSink.h"
 
-namespace sweepora::gui {
+namespace sweepora {
 
 DesktopCleanSink::DesktopCleanSink(FileManager& fileManager, SystemLog& log) : fileManager_(fileManager), log_(log)
 {
@@ -14,4 +14,4 @@ void DesktopCleanSink::setAdultWords(std::shared_ptr<const WordList> words)
     removal_ = std::move(removal);
 }
 
-} // namespace sweepora::gui
+} // namespace sweepora
