@@ -57,6 +57,10 @@ DetailsRowContents detailsRowContents(const ScanItem* item)
     row.nameText = item->NameText;
     row.sizeVisible = item->sizeText.has_value();
     row.sizeText = item->sizeText.value_or("");
+    if (item->incomplete && row.sizeVisible) {
+        row.sizeText = "\u2265 " + row.sizeText;
+        row.sizeToolTip = "Part of this item could not be read; the size counts only what could.";
+    }
     row.checkState = item->isChecked;
     row.checkEnabled = item->isEnabled;
     return row;

@@ -42,7 +42,8 @@ struct DetailsRowContents {
     bool bold = true;               // header rows are bold
     std::string nameText;           // also the tool tip of the name and of the check box
     bool sizeVisible = false;
-    std::string sizeText;
+    std::string sizeText;           // "≥ 35 MB" when part of the item could not be read
+    std::string sizeToolTip;        // says why, then
     int checkState = kUnchecked;
     bool checkEnabled = false;
 };

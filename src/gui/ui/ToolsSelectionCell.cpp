@@ -48,6 +48,7 @@ void ToolsSelectionCell::apply(const DetailsRowContents& c)
     nameText->setToolTip(name);
     sizeText->setVisible(c.sizeVisible);
     sizeText->setText(QString::fromStdString(c.sizeText));
+    sizeText->setToolTip(QString::fromStdString(c.sizeToolTip));
 }
 
 void ToolsSelectionCell::resizeEvent(QResizeEvent* event)

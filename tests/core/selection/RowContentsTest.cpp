@@ -111,8 +111,14 @@ TEST(RowContentsTest, DetailsRowsByKind)
     EXPECT_FALSE(o.bold);
     EXPECT_TRUE(o.sizeVisible);
     EXPECT_EQ(o.sizeText, "2 KB");
+    EXPECT_TRUE(o.sizeToolTip.empty());
     EXPECT_EQ(o.checkState, kUnchecked);
     EXPECT_TRUE(o.checkEnabled);
+    // Part of it unreadable: the size is a lower bound, and the row says why.
+    ordinary->incomplete = true;
+    const auto partial = detailsRowContents(ordinary.get());
+    EXPECT_EQ(partial.sizeText, "\u2265 2 KB");
+    EXPECT_FALSE(partial.sizeToolTip.empty());
 
     auto header = item("Safari Extensions", "Zero KB", false);
     header->isChecked = kMixed;
