@@ -107,14 +107,18 @@ int main(int argc, char** argv)
     const auto words = benchWords(wordCount, rng);
     const std::string original = (dir / "History").string();
     writeDatabase(original, rows, words, rng);
-    const std::string fast = (dir / "fast" / "History").string();
+    // The removal works below a home folder it holds open, under a grant, as in the program.
+    const Volume volume((dir / "volume").string(), "bench");
+    const std::string fast = volume.home("Library/Application Support/Google/Chrome/Default/History");
     const std::string plain = (dir / "reference" / "History").string();
     for (const auto& copy : {fast, plain}) {
         fs::create_directories(fs::path(copy).parent_path());
         fs::copy_file(original, copy);
     }
 
-    PosixFileManager fileManager;  // no grants: the session files are not the point here
+    PosixFileManager fileManager;
+    fileManager.useHome(volume.openHome());
+    fileManager.addGrant(volume.homeUrl());
     CapturingLog log;
     HistoryRemoval removal(std::make_shared<const WordList>(words), fileManager, log);
     auto start = std::chrono::steady_clock::now();

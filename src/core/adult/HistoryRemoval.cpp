@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,6 @@ namespace sweepora {
 
 namespace {
 
-// Ids go into IN lists of this many bound parameters: one statement per chunk keeps a
-// visits table without an index on its column to one scan per chunk.
-constexpr std::size_t kIdsPerStatement = 500;
 
 // The folder of a database, held open while a connection uses it: SQLite reaches the database
 // and its journal as /proc/self/fd/<fd>/<name>, so no path is resolved twice.
@@ -178,33 +176,6 @@ bool hasColumn(sqlite3* db, const char* table, const char* column)
     return sqlite3_step(s.get()) == SQLITE_ROW;
 }
 
-std::string inList(const std::string& prefix, std::size_t count)
-{
-    std::string sql = prefix + " IN (";
-    for (std::size_t i = 0; i < count; ++i)
-        sql += i ? ",?" : "?";
-    sql += ")";
-    return sql;
-}
-
-// Deletes the rows whose column holds one of the ids; false when a statement fails.
-bool deleteWhereIn(sqlite3* db, const std::string& table, const std::string& column,
-                   const std::vector<std::int64_t>& ids)
-{
-    const std::string prefix = "DELETE FROM \"" + table + "\" WHERE \"" + column + "\"";
-    for (std::size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
-        const std::size_t count = std::min(kIdsPerStatement, ids.size() - start);
-        Statement s(db, inList(prefix, count));
-        if (!s.ok())
-            return false;
-        for (std::size_t i = 0; i < count; ++i)
-            sqlite3_bind_int64(s.get(), static_cast<int>(i + 1), ids[start + i]);
-        if (sqlite3_step(s.get()) != SQLITE_DONE)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 HistoryRemoval::HistoryRemoval(std::shared_ptr<const WordList> words, FileManager& fileManager, SystemLog& log)
@@ -281,22 +252,103 @@ HistoryOutcome matchingIds(sqlite3* db, const HistoryTables& tables, const LikeM
     return rc == SQLITE_DONE ? HistoryOutcome::Done : HistoryOutcome::Failed;
 }
 
-// Deletes the rows and the visits that point at them; false when a statement fails.
-bool deleteRows(sqlite3* db, const HistoryTables& tables, bool hasVisitsTable, std::vector<std::int64_t> ids)
+bool run(sqlite3* db, const std::string& sql)
 {
-    // In rowid order the deletes walk the table's pages once; a larger cache keeps the changed
-    // pages of a big history in memory until the commit instead of spilling them mid-way.
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    const bool visitsDeleted = !hasVisitsTable || !hasColumn(db, tables.visitsTable, tables.visitsColumn) ||
-                               deleteWhereIn(db, tables.visitsTable, tables.visitsColumn, ids);
-    return visitsDeleted && deleteWhereIn(db, tables.table, "id", ids);
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+std::string quoted(const char* name)
+{
+    return std::string("\"") + name + "\"";
+}
+
+bool isRealTableWith(sqlite3* db, const char* table, const char* column)
+{
+    return tableKind(db, table) == TableKind::Real && hasColumn(db, table, column);
+}
+
+// The matched ids as the temporary set "rows", which every later statement reads.
+bool storeMatchedIds(sqlite3* db, const std::vector<std::int64_t>& ids)
+{
+    if (!run(db, "CREATE TEMP TABLE sweep_rows (id INTEGER PRIMARY KEY)"))
+        return false;
+    Statement insert(db, "INSERT OR IGNORE INTO temp.sweep_rows VALUES (?1)");
+    if (!insert.ok())
+        return false;
+    for (const std::int64_t id : ids) {
+        sqlite3_bind_int64(insert.get(), 1, id);
+        if (sqlite3_step(insert.get()) != SQLITE_DONE)
+            return false;
+        sqlite3_reset(insert.get());
+    }
+    return true;
+}
+
+// Deletes the matched rows and everything the browser's cleanup table says goes with them;
+// false when a statement fails. Tables and columns a database lacks are passed over.
+bool deleteRows(sqlite3* db, const HistoryTables& tables, const HistoryCleanup& cleanup,
+                const std::vector<std::int64_t>& ids)
+{
+    if (!storeMatchedIds(db, ids))
+        return false;
+    std::set<std::string> sets = {"rows"};
+    for (const auto& idSet : cleanup.idSets) {
+        if (!sets.count(idSet.from) || !isRealTableWith(db, idSet.table, idSet.column) ||
+            !hasColumn(db, idSet.table, "id"))
+            continue;
+        if (!run(db, std::string("CREATE TEMP TABLE sweep_") + idSet.name + " AS SELECT id FROM main." +
+                         quoted(idSet.table) + " WHERE " + quoted(idSet.column) + " IN (SELECT id FROM temp.sweep_" +
+                         idSet.from + ")"))
+            return false;
+        sets.insert(idSet.name);
+    }
+    for (const auto& dependent : cleanup.dependents) {
+        if (!sets.count(dependent.set) || !isRealTableWith(db, dependent.table, dependent.column))
+            continue;
+        if (!run(db, "DELETE FROM main." + quoted(dependent.table) + " WHERE " + quoted(dependent.column) +
+                         " IN (SELECT id FROM temp.sweep_" + dependent.set + ")"))
+            return false;
+    }
+    const std::string matched = " WHERE id IN (SELECT id FROM temp.sweep_rows)";
+    const std::string table = "main." + quoted(tables.table);
+    if (*cleanup.keepWhen) {
+        const std::string keep = std::string(" AND (") + cleanup.keepWhen + ")";
+        if (Statement probe(db, "SELECT 1 FROM " + table + " WHERE " + cleanup.keepWhen + " LIMIT 0"); probe.ok()) {
+            if (!run(db, "UPDATE " + table + " SET " + cleanup.keptReset + matched + keep) ||
+                !run(db, "DELETE FROM " + table + matched + " AND NOT (" + cleanup.keepWhen + ")"))
+                return false;
+        } else if (!run(db, "DELETE FROM " + table + matched)) {
+            return false;  // an older layout without the column: nothing can point at a row
+        }
+    } else if (!run(db, "DELETE FROM " + table + matched)) {
+        return false;
+    }
+    for (const auto& orphans : cleanup.orphans) {
+        const bool present = std::all_of(orphans.tables.begin(), orphans.tables.end(),
+                                         [db](const char* t) { return tableKind(db, t) == TableKind::Real; });
+        if (present && !run(db, orphans.sql))
+            return false;
+    }
+    return true;
+}
+
+// Rewrites a database that lost rows so that no deleted byte stays in its pages, its free
+// list or its write-ahead log. A failure here leaves the rows deleted all the same.
+void rebuild(sqlite3* db)
+{
+    (void)run(db, "VACUUM");
+    Statement mode(db, "PRAGMA journal_mode");
+    if (mode.ok() && sqlite3_step(mode.get()) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+        if (text && sqlite3_stricmp(text, "wal") == 0)
+            (void)run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
 }
 
 // The read and the deletes in one write transaction: the rows deleted are the rows read, and
 // an interrupted removal leaves the history as it was.
-HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, const LikeMatcher& matcher)
+HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, const HistoryCleanup& cleanup,
+                                      const LikeMatcher& matcher)
 {
     const int beginRc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (beginRc != SQLITE_OK)
@@ -319,25 +371,27 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, 
     case TableKind::Real:
         break;
     }
-    const TableKind visits = tableKind(db, tables.visitsTable);
-    if (visits == TableKind::Other)
-        return rollback(HistoryOutcome::NotADatabase);
+    // A table the cleanup changes that is a view or a virtual table is not the browser's.
+    for (const auto& dependent : cleanup.dependents)
+        if (tableKind(db, dependent.table) == TableKind::Other)
+            return rollback(HistoryOutcome::NotADatabase);
 
     std::vector<std::int64_t> ids;
     if (matchingIds(db, tables, matcher, ids) != HistoryOutcome::Done)
         return failure();
     if (ids.empty())
         return rollback(HistoryOutcome::Done);
-    if (!deleteRows(db, tables, visits == TableKind::Real, std::move(ids)))
+    if (!deleteRows(db, tables, cleanup, ids))
         return failure();
     if (const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return rollback(outcomeOf(rc));
+    rebuild(db);
     return HistoryOutcome::Done;
 }
 
 } // namespace
 
-HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const HistoryTables& tables)
+HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const Browser& browser)
 {
     if (const HistoryOutcome checked = checkDatabase(path); checked != HistoryOutcome::Done)
         return checked;
@@ -359,6 +413,8 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const History
     if (sqlite3_db_readonly(db, "main") == 1)
         return HistoryOutcome::ReadOnly;
     distrustSchema(db);
+    // Deleted cells are overwritten, not only unlinked from their pages.
+    (void)run(db, "PRAGMA secure_delete = ON");
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto deadline = std::chrono::steady_clock::now() + budget;
     sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
@@ -368,7 +424,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const History
     const LikeMatcher matcher(*words_, sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
     if (matcher.empty())
         return HistoryOutcome::Done;
-    return removeInOneTransaction(db, tables, matcher);
+    return removeInOneTransaction(db, browser.historyTables, browser.historyCleanup, matcher);
 }
 
 HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome outcome)
@@ -380,7 +436,7 @@ HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome ou
 
 HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
 {
-    const HistoryOutcome outcome = removeFrom(path, browser.historyTables);
+    const HistoryOutcome outcome = removeFrom(path, browser);
     if (outcome != HistoryOutcome::Done)
         return report(path, outcome);
     // The session files can reopen the deleted pages; they go even when no row matched.

@@ -67,7 +67,7 @@ private:
     // The removal for one browser: its database's rows, then the session files beside it.
     HistoryOutcome deleteAdultHistory(const Browser& browser, const std::string& path);
     // Opens the database, removes the matching rows and their visits.
-    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const HistoryTables& tables);
+    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const Browser& browser);
     // Logs a database that was not cleaned.
     HistoryOutcome report(const std::string& path, HistoryOutcome outcome);
 

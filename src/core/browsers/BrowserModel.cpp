@@ -14,6 +14,11 @@ const Browser& safariBrowser()
         .adultHistoryName = kSafariAdultHistory,
         .extensionsHeader = "Safari Extensions",
         .historyTables = kSafariHistoryTables,
+        // history_tombstones stay: they carry deletions to the user's other devices.
+        .historyCleanup =
+            {
+                .dependents = {{"history_visits", "history_item", "rows"}, {"history_items_to_tags", "history_item", "rows"}},
+            },
         .profiles = ProfileRule::None,
         .extensions = ExtensionsReader::BundleFiles,
         .mac =
@@ -61,6 +66,22 @@ const Browser& chromeBrowser()
         .extensionsHeader = "Google Chrome Extensions",
         .historySessionFiles = {"Current Session", "Current Tabs"},
         .historyTables = kChromeHistoryTables,
+        .historyCleanup =
+            {
+                .idSets = {{"visits", "visits", "url", "rows"}, {"segments", "segments", "url_id", "rows"}},
+                .dependents =
+                    {
+                        {"visit_source", "id", "visits"},
+                        {"content_annotations", "visit_id", "visits"},
+                        {"context_annotations", "visit_id", "visits"},
+                        {"clusters_and_visits", "visit_id", "visits"},
+                        {"visits", "id", "visits"},
+                        {"keyword_search_terms", "url_id", "rows"},
+                        {"segment_usage", "segment_id", "segments"},
+                        {"segments", "id", "segments"},
+                        {"visited_links", "link_url_id", "rows"},
+                    },
+            },
         .profiles = ProfileRule::LocalState,
         .extensions = ExtensionsReader::Manifests,
         .mac =
@@ -102,6 +123,27 @@ const Browser& firefoxBrowser()
         .adultHistoryName = kFirefoxAdultHistory,
         .extensionsHeader = "Firefox Extensions",
         .historyTables = kFirefoxHistoryTables,
+        .historyCleanup =
+            {
+                .dependents =
+                    {
+                        {"moz_historyvisits", "place_id", "rows"},
+                        {"moz_places_metadata", "place_id", "rows"},
+                        {"moz_inputhistory", "place_id", "rows"},
+                        {"moz_annos", "place_id", "rows"},
+                    },
+                // Bookmarks and keywords point at a place: it stays, forgotten as Firefox forgets it.
+                .keepWhen = "foreign_count > 0",
+                .keptReset = "visit_count = 0, last_visit_date = NULL, frecency = 0",
+                .orphans =
+                    {
+                        {{"moz_origins", "moz_places"},
+                         "DELETE FROM moz_origins WHERE id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)"},
+                        {{"moz_places_metadata_search_queries", "moz_places_metadata"},
+                         "DELETE FROM moz_places_metadata_search_queries WHERE id NOT IN "
+                         "(SELECT search_query_id FROM moz_places_metadata WHERE search_query_id IS NOT NULL)"},
+                    },
+            },
         .profiles = ProfileRule::DefaultProfile,
         .extensions = ExtensionsReader::AddonsDatabase,
         .mac =

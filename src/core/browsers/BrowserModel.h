@@ -41,6 +41,37 @@ inline constexpr const char* kChromeAdultHistory = "Google Chrome Adult History"
 inline constexpr const char* kSafariAdultHistory = "Safari Adult History";
 inline constexpr const char* kFirefoxAdultHistory = "Firefox Adult History";
 
+// What goes with the history rows a removal deletes, in its transaction. Each step runs only
+// where its tables and columns exist (older versions of a browser lack some).
+struct HistoryCleanup {
+    // A named set of ids: the ids of `table`'s rows whose `column` is in the set `from`
+    // ("rows" is the set of matched history rows). Gathered before anything is deleted.
+    struct IdSet {
+        const char* name;
+        const char* table;
+        const char* column;
+        const char* from;
+    };
+    // Rows of `table` whose `column` is in the set `set`, deleted before the history rows.
+    struct Dependent {
+        const char* table;
+        const char* column;
+        const char* set;
+    };
+    // A statement that deletes rows left pointing at nothing, with the tables it needs.
+    struct Orphans {
+        std::vector<const char*> tables;
+        const char* sql;
+    };
+    std::vector<IdSet> idSets;
+    std::vector<Dependent> dependents;
+    // Matched rows for which this holds keep their row (a bookmarked Firefox place); their
+    // dependents still go, and `keptReset` is applied to them. Empty: every matched row goes.
+    const char* keepWhen = "";
+    const char* keptReset = "";
+    std::vector<Orphans> orphans;
+};
+
 // How a browser's profiles are found below its data folder.
 enum class ProfileRule {
     None,            // no profiles: the items are relative to the home folder
@@ -90,6 +121,7 @@ struct Browser {
     // every adult-history removal.
     std::vector<const char*> historySessionFiles;
     HistoryTables historyTables;
+    HistoryCleanup historyCleanup;
     ProfileRule profiles;
     ExtensionsReader extensions;
     BrowserLayout mac;             // the macOS volume layout

@@ -150,7 +150,8 @@ TEST_P(HistoryRemovalTest, TouchesNoOtherTable)
         Db db(path);
         id = db.addUrl(t, "https://www.xvideos.com/");
         db.addVisit(t, id);
-        // Rows elsewhere that name the deleted row stay where they are.
+        // A search term of the deleted address goes with it; a bookmark row and a tombstone
+        // (which carries the deletion to other devices) stay where they are.
         const std::string other = t.table == std::string("urls")
                                       ? "INSERT INTO keyword_search_terms VALUES (1, " + std::to_string(id) + ", 'x', 'x')"
                                   : t.table == std::string("moz_places")
@@ -172,7 +173,7 @@ TEST_P(HistoryRemovalTest, TouchesNoOtherTable)
     remove(path, words({"xvideos"}));
     EXPECT_TRUE(test::remainingIds(path, t.table).empty());
     EXPECT_TRUE(visitsOf(path).empty());
-    EXPECT_EQ(count(), before);
+    EXPECT_EQ(count(), t.table == std::string("urls") ? before - 1 : before);
 }
 
 TEST_P(HistoryRemovalTest, VisitsAreLeftAloneWhereTheirTableOrColumnIsMissing)
