@@ -9,6 +9,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
 #include "support/HistoryFixtures.h"
+#include "support/HistoryState.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
 
@@ -31,6 +32,10 @@ namespace {
 
 using test::Browser;
 using test::Db;
+using test::HistoryState;
+using test::cleanedState;
+using test::stateOf;
+using test::untouchedState;
 
 // Every tenth row (id % 10 == 0) holds one of these words; the others hold none of them.
 constexpr int kWordCount = 500;
@@ -59,51 +64,6 @@ void fillHistory(const std::string& path, const Browser& b, int rows, const char
     db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + b.tables.visitsColumn + ", " +
             s.visitColumns + ") SELECT id, " + s.visitValues + " FROM " + b.tables.table);
     db.exec("COMMIT");
-}
-
-// What a history holds: the matching and the other rows (count and id sum), and the visits.
-struct HistoryState {
-    std::int64_t matching = 0;
-    std::int64_t others = 0;
-    std::int64_t otherIdSum = 0;
-    std::int64_t visits = 0;
-    std::string integrity;
-    bool operator==(const HistoryState&) const = default;
-};
-
-HistoryState stateOf(const std::string& path, const HistoryTables& t)
-{
-    Db db(path);
-    HistoryState s;
-    const std::string table = t.table;
-    s.matching = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 = 0")[0];
-    s.others = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 != 0")[0];
-    s.otherIdSum = db.ints("SELECT total(id) FROM " + table + " WHERE id % 10 != 0")[0];
-    s.visits = db.ints(std::string("SELECT count(*) FROM ") + t.visitsTable)[0];
-    s.integrity = Db::text(db.get(), "PRAGMA integrity_check");
-    return s;
-}
-
-std::ostream& operator<<(std::ostream& out, const HistoryState& s)
-{
-    return out << "{matching " << s.matching << ", others " << s.others << ", id sum " << s.otherIdSum << ", visits "
-               << s.visits << ", integrity " << s.integrity << "}";
-}
-
-// The state after a complete removal of a history filled with `rows` rows.
-HistoryState cleanedState(int rows)
-{
-    const std::int64_t all = rows, matching = rows / 10;
-    const std::int64_t sum = all * (all + 1) / 2 - 10 * matching * (matching + 1) / 2;
-    return {0, all - matching, sum, all - matching, "ok"};
-}
-
-HistoryState untouchedState(int rows)
-{
-    auto s = cleanedState(rows);
-    s.matching = rows / 10;
-    s.visits = rows;
-    return s;
 }
 
 // ---- A sweep tick and a clean on the same databases at once --------------------------------

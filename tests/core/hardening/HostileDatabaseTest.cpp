@@ -3,6 +3,7 @@
 // removal too long for its time budget. Whatever the database holds, only the matching rows of
 // a database below the granted home may go, and nothing else in any file changes.
 #include "support/HistoryFixtures.h"
+#include "support/HistoryState.h"
 #include "core/adult/HistoryRemoval.h"
 #include "core/platform/PosixFileManager.h"
 #include "support/TempVolume.h"
@@ -24,6 +25,10 @@ namespace {
 
 using test::Browser;
 using test::Db;
+using test::HistoryState;
+using test::cleanedState;
+using test::stateOf;
+using test::untouchedState;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kWord = "casino";
@@ -33,26 +38,6 @@ std::shared_ptr<const WordList> casinoWords()
     return std::make_shared<const WordList>(WordList{kWord});
 }
 
-// The columns each layout cannot do without, and what the filler gives them.
-struct RowShape {
-    const char* urlColumns;
-    const char* urlValues;
-    const char* visitColumns;  // the column that points at the row first
-    const char* visitValues;
-};
-
-RowShape shapeOf(const HistoryTables& t)
-{
-    const std::string table = t.table;
-    if (table == "history_items")
-        return {"visit_count, daily_visit_counts, should_recompute_derived_visit_counts, visit_count_score",
-                "1, x'', 0, 0", "history_item, visit_time", "700000000.0"};
-    if (table == "urls")
-        return {"title, visit_count, last_visit_time", "'page', 1, 13300000000000000", "url, visit_time",
-                "13300000000000000"};
-    return {"title, visit_count", "'page', 1", "place_id, visit_date", "1700000000000000"};
-}
-
 // A history of `rows` rows with `visitsEach` visits each; every tenth row (id % 10 == 0) holds
 // the word, the others do not.
 void fillHistory(const std::string& path, const Browser& b, int rows, int visitsEach = 1)
@@ -60,61 +45,16 @@ void fillHistory(const std::string& path, const Browser& b, int rows, int visits
     fs::create_directories(fs::path(path).parent_path());
     test::createDatabase(path, b.schema);
     const Db db(path);
-    const RowShape s = shapeOf(b.tables);
+    const test::RowShape s = test::rowShapeOf(b.tables);
     db.exec("BEGIN");
     db.exec(std::string("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ") +
             std::to_string(rows) + ") INSERT INTO " + b.tables.table + " (id, url, " + s.urlColumns +
             ") SELECT i, CASE WHEN i % 10 = 0 THEN 'https://" + kWord + "' || i || '.example/' ELSE 'https://news' || i "
             "|| '.example/page' END, " + s.urlValues + " FROM n");
     for (int k = 0; k < visitsEach; ++k)
-        db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + s.visitColumns + ") SELECT id, " +
-                s.visitValues + " FROM " + b.tables.table);
+        db.exec(std::string("INSERT INTO ") + b.tables.visitsTable + " (" + b.tables.visitsColumn + ", " +
+                s.visitColumns + ") SELECT id, " + s.visitValues + " FROM " + b.tables.table);
     db.exec("COMMIT");
-}
-
-// What a history holds: the matching and the other rows, and the visits.
-struct HistoryState {
-    std::int64_t matching = 0;
-    std::int64_t others = 0;
-    std::int64_t otherIdSum = 0;
-    std::int64_t visits = 0;
-    std::string integrity;
-    bool operator==(const HistoryState&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const HistoryState& s)
-{
-    return out << "{matching " << s.matching << ", others " << s.others << ", id sum " << s.otherIdSum << ", visits "
-               << s.visits << ", integrity " << s.integrity << "}";
-}
-
-HistoryState stateOf(const std::string& path, const HistoryTables& t)
-{
-    const Db db(path, SQLITE_OPEN_READONLY);
-    const std::string table = t.table;
-    HistoryState s;
-    s.matching = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 = 0")[0];
-    s.others = db.ints("SELECT count(*) FROM " + table + " WHERE id % 10 != 0")[0];
-    s.otherIdSum = db.ints("SELECT total(id) FROM " + table + " WHERE id % 10 != 0")[0];
-    s.visits = db.ints(std::string("SELECT count(*) FROM ") + t.visitsTable)[0];
-    s.integrity = Db::text(db.get(), "PRAGMA integrity_check");
-    return s;
-}
-
-HistoryState untouchedState(int rows, int visitsEach = 1)
-{
-    const std::int64_t matching = rows / 10;
-    const std::int64_t sum = std::int64_t{rows} * (rows + 1) / 2 - 10 * matching * (matching + 1) / 2;
-    return {matching, rows - matching, sum, std::int64_t{rows} * visitsEach, "ok"};
-}
-
-// Only the matching rows, and their visits, gone.
-HistoryState cleanedState(int rows, int visitsEach = 1)
-{
-    HistoryState s = untouchedState(rows, visitsEach);
-    s.matching = 0;
-    s.visits = s.others * visitsEach;
-    return s;
 }
 
 std::int64_t fileSize(const std::string& path)
