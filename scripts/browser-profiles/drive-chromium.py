@@ -143,6 +143,32 @@ class Page:
         return self.wait_done(here + "?")
 
 
+def bookmark(browser, url, title):
+    target = browser.call("Target.createTarget", {"url": "chrome://bookmarks/"})["targetId"]
+    session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    script = ("new Promise(function (done) { chrome.bookmarks.create("
+              f"{{parentId: '1', title: {json.dumps(title)}, url: {json.dumps(url)}}}, "
+              "function (b) { done(b ? 'id ' + b.id + ' in ' + b.parentId "
+              ": 'error ' + JSON.stringify(chrome.runtime.lastError)); }); })")
+    deadline = time.monotonic() + 15
+    while True:
+        try:
+            ready = browser.call("Runtime.evaluate", {"expression": "!!(window.chrome && chrome.bookmarks && document.readyState === 'complete')",
+                                                      "returnByValue": True}, session)["result"].get("value")
+        except RuntimeError:
+            ready = False
+        if ready:
+            break
+        if time.monotonic() > deadline:
+            raise TimeoutError("chrome://bookmarks has no chrome.bookmarks")
+        time.sleep(0.2)
+    made = browser.call("Runtime.evaluate", {"expression": script, "awaitPromise": True,
+                                             "returnByValue": True}, session)["result"].get("value")
+    time.sleep(1)
+    browser.call("Target.closeTarget", {"targetId": target})
+    return made
+
+
 def wait_for_file(path, timeout=15):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -200,8 +226,15 @@ def main():
         # 4. The page that is bookmarked in Firefox, typed.
         page.navigate(f"{base}/bookmarked.html")
         page.submit_form("bookmarked note")
-        # Give the history backend, Top Sites, Visited Links and the session service a
-        # moment to write what they batch (they are flushed on close as well).
+        # 5. Bookmark it on the bookmarks bar, in a second tab on chrome://bookmarks, whose
+        #    page has the chrome.bookmarks API (the bookmark manager's own); that tab is
+        #    then closed, as a person would.
+        log(f"bookmark: {bookmark(browser, f'{base}/bookmarked.html', 'Bookmarked page')}")
+        # 6. A new tab: its page (chrome://newtab) asks for the most visited sites, which
+        #    is what makes Chromium fill the Top Sites database.
+        browser.call("Target.createTarget", {"url": "chrome://newtab/"})
+        # Give Top Sites, the history backend and the session service a moment to write
+        # what they batch (they are flushed on close as well).
         time.sleep(4)
         log(f"{len(browser.events)} DevTools events seen")
     finally:
@@ -210,4 +243,8 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except Exception as e:  # one line that make-profiles shows; the rest is in the log
+        log(f"failed: {type(e).__name__}: {e}")
+        raise

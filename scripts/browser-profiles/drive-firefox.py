@@ -5,12 +5,13 @@ usage: drive-firefox.py BASE_URL HOME DOWNLOADS MARIONETTE_PORT -- firefox-esr [
 
 Marionette is Firefox's own remote protocol (the one geckodriver speaks): a TCP
 connection on 127.0.0.1:MARIONETTE_PORT carrying "LENGTH:JSON" messages, commands as
-[0, id, name, params] and answers as [1, id, error, result]. The browser must be started
-with --marionette and the pref marionette.port set to the same port (make-profiles puts it
-in user.js). The pages are visited the way a person would (typed addresses, one link
-click, text typed into a form and the button clicked, one download link clicked), the
-page /bookmarked.html is bookmarked on the toolbar through Firefox's own bookmarks API,
-and the browser is quit with Marionette:Quit so that it shuts down cleanly (places.sqlite
+[0, id, name, params] and answers as [1, id, error, result]. The browser is started with
+--marionette, and with --remote-allow-system-access, which the bookmark (made in the
+browser's chrome context) needs; the pref marionette.port must be set to the same port
+(make-profiles puts it in user.js). The pages are visited the way a person would (one
+link click, text typed into a form and the button clicked, one download link clicked),
+/bookmarked.html is bookmarked on the toolbar through Firefox's own bookmarks API, and
+the browser is quit with Marionette:Quit so that it shuts down cleanly (places.sqlite
 checkpointed, sessionstore.jsonlz4 written).
 """
 
@@ -145,7 +146,7 @@ def main():
                MOZ_CRASHREPORTER_DISABLE="1")
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
-    proc = subprocess.Popen(cmd + ["--marionette"], env=env, stdin=subprocess.DEVNULL,
+    proc = subprocess.Popen(cmd + ["--marionette", "--remote-allow-system-access"], env=env, stdin=subprocess.DEVNULL,
                             start_new_session=True)
     quit_sent = False
     try:
@@ -199,4 +200,8 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except Exception as e:  # one line that make-profiles shows; the rest is in the log
+        log(f"failed: {type(e).__name__}: {e}")
+        raise
