@@ -149,6 +149,22 @@ enum class TableKind { Missing, Real, Other };
 
 // Whether the name is an ordinary table of the database (not a view, not a virtual table
 // whose module would run). Schema names compare without case, as SQLite's do.
+bool run(sqlite3* db, const std::string& sql)
+{
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// A name from the browser model in an SQL text; "rowid" stays the key word.
+std::string quoted(const char* name)
+{
+    return std::string("\"") + name + "\"";
+}
+
+std::string quotedOrRowid(const char* name)
+{
+    return std::string_view(name) == "rowid" ? std::string("rowid") : quoted(name);
+}
+
 TableKind tableKind(sqlite3* db, const char* table)
 {
     Statement s(db, "SELECT type, sql FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
@@ -237,10 +253,11 @@ HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
 namespace {
 
 // The ids of the rows whose address matches, read in one pass.
-HistoryOutcome matchingIds(sqlite3* db, const HistoryTables& tables, const LikeMatcher& matcher,
+HistoryOutcome matchingIds(sqlite3* db, const MatchTarget& target, const LikeMatcher& matcher,
                            std::vector<std::int64_t>& ids)
 {
-    Statement select(db, std::string("SELECT id, url FROM \"") + tables.table + "\"");
+    Statement select(db, std::string("SELECT ") + quotedOrRowid(target.idColumn) + ", " + quoted(target.urlColumn) +
+                             " FROM main." + quoted(target.table));
     if (!select.ok())
         return HistoryOutcome::Failed;
     int rc = SQLITE_ROW;
@@ -252,19 +269,9 @@ HistoryOutcome matchingIds(sqlite3* db, const HistoryTables& tables, const LikeM
     return rc == SQLITE_DONE ? HistoryOutcome::Done : HistoryOutcome::Failed;
 }
 
-bool run(sqlite3* db, const std::string& sql)
-{
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-std::string quoted(const char* name)
-{
-    return std::string("\"") + name + "\"";
-}
-
 bool isRealTableWith(sqlite3* db, const char* table, const char* column)
 {
-    return tableKind(db, table) == TableKind::Real && hasColumn(db, table, column);
+    return tableKind(db, table) == TableKind::Real && (std::string_view(column) == "rowid" || hasColumn(db, table, column));
 }
 
 // The matched ids as the temporary set "rows", which every later statement reads.
@@ -284,21 +291,24 @@ bool storeMatchedIds(sqlite3* db, const std::vector<std::int64_t>& ids)
     return true;
 }
 
-// Deletes the matched rows and everything the browser's cleanup table says goes with them;
-// false when a statement fails. Tables and columns a database lacks are passed over.
-bool deleteRows(sqlite3* db, const HistoryTables& tables, const HistoryCleanup& cleanup,
-                const std::vector<std::int64_t>& ids)
+// Deletes the matched rows and everything the cleanup table says goes with them; false when a
+// statement fails. Tables and columns a database lacks are passed over.
+bool deleteRows(sqlite3* db, const MatchTarget& target, const std::vector<std::int64_t>& ids)
 {
+    const HistoryCleanup& cleanup = target.cleanup;
     if (!storeMatchedIds(db, ids))
         return false;
     std::set<std::string> sets = {"rows"};
     for (const auto& idSet : cleanup.idSets) {
-        if (!sets.count(idSet.from) || !isRealTableWith(db, idSet.table, idSet.column) ||
-            !hasColumn(db, idSet.table, "id"))
-            continue;
-        if (!run(db, std::string("CREATE TEMP TABLE sweep_") + idSet.name + " AS SELECT id FROM main." +
-                         quoted(idSet.table) + " WHERE " + quoted(idSet.column) + " IN (SELECT id FROM temp.sweep_" +
-                         idSet.from + ")"))
+        const std::string name = std::string("sweep_") + idSet.name;
+        const bool present = sets.count(idSet.from) && isRealTableWith(db, idSet.table, idSet.column) &&
+                             isRealTableWith(db, idSet.table, idSet.idColumn);
+        const std::string sql =
+            present ? "CREATE TEMP TABLE " + name + " AS SELECT " + quotedOrRowid(idSet.idColumn) + " AS id FROM main." +
+                          quoted(idSet.table) + " WHERE " + quoted(idSet.column) + " IN (SELECT id FROM temp.sweep_" +
+                          idSet.from + ")"
+                    : "CREATE TEMP TABLE " + name + " (id INTEGER)";  // empty: nothing points there
+        if (!run(db, sql))
             return false;
         sets.insert(idSet.name);
     }
@@ -309,17 +319,19 @@ bool deleteRows(sqlite3* db, const HistoryTables& tables, const HistoryCleanup& 
                          " IN (SELECT id FROM temp.sweep_" + dependent.set + ")"))
             return false;
     }
-    const std::string matched = " WHERE id IN (SELECT id FROM temp.sweep_rows)";
-    const std::string table = "main." + quoted(tables.table);
+    const std::string matched = " WHERE " + quotedOrRowid(target.idColumn) + " IN (SELECT id FROM temp.sweep_rows)";
+    const std::string table = "main." + quoted(target.table);
+    bool keeps = false;
     if (*cleanup.keepWhen) {
+        // An older layout without the column has nothing that points at a row: all of them go.
+        Statement probe(db, "SELECT 1 FROM " + table + " WHERE " + cleanup.keepWhen + " LIMIT 0");
+        keeps = probe.ok();
+    }
+    if (keeps) {
         const std::string keep = std::string(" AND (") + cleanup.keepWhen + ")";
-        if (Statement probe(db, "SELECT 1 FROM " + table + " WHERE " + cleanup.keepWhen + " LIMIT 0"); probe.ok()) {
-            if (!run(db, "UPDATE " + table + " SET " + cleanup.keptReset + matched + keep) ||
-                !run(db, "DELETE FROM " + table + matched + " AND NOT (" + cleanup.keepWhen + ")"))
-                return false;
-        } else if (!run(db, "DELETE FROM " + table + matched)) {
-            return false;  // an older layout without the column: nothing can point at a row
-        }
+        if (!run(db, "UPDATE " + table + " SET " + cleanup.keptReset + matched + keep) ||
+            !run(db, "DELETE FROM " + table + matched + " AND NOT (" + cleanup.keepWhen + ")"))
+            return false;
     } else if (!run(db, "DELETE FROM " + table + matched)) {
         return false;
     }
@@ -346,9 +358,8 @@ void rebuild(sqlite3* db)
 }
 
 // The read and the deletes in one write transaction: the rows deleted are the rows read, and
-// an interrupted removal leaves the history as it was.
-HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, const HistoryCleanup& cleanup,
-                                      const LikeMatcher& matcher)
+// an interrupted removal leaves the database as it was.
+HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, const LikeMatcher& matcher)
 {
     const int beginRc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (beginRc != SQLITE_OK)
@@ -363,7 +374,7 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, 
         return rollback(rc == SQLITE_OK || rc == SQLITE_DONE ? HistoryOutcome::Failed : outcomeOf(rc));
     };
 
-    switch (tableKind(db, tables.table)) {
+    switch (tableKind(db, target.table)) {
     case TableKind::Missing:
         return rollback(HistoryOutcome::Done);  // nothing of that kind to clean
     case TableKind::Other:
@@ -372,16 +383,16 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, 
         break;
     }
     // A table the cleanup changes that is a view or a virtual table is not the browser's.
-    for (const auto& dependent : cleanup.dependents)
+    for (const auto& dependent : target.cleanup.dependents)
         if (tableKind(db, dependent.table) == TableKind::Other)
             return rollback(HistoryOutcome::NotADatabase);
 
     std::vector<std::int64_t> ids;
-    if (matchingIds(db, tables, matcher, ids) != HistoryOutcome::Done)
+    if (matchingIds(db, target, matcher, ids) != HistoryOutcome::Done)
         return failure();
     if (ids.empty())
-        return rollback(HistoryOutcome::Done);
-    if (!deleteRows(db, tables, cleanup, ids))
+        return rollback(HistoryOutcome::Done);  // nothing deleted: the file is not rewritten
+    if (!deleteRows(db, target, ids))
         return failure();
     if (const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return rollback(outcomeOf(rc));
@@ -391,7 +402,7 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const HistoryTables& tables, 
 
 } // namespace
 
-HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const Browser& browser)
+HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTarget& target)
 {
     if (const HistoryOutcome checked = checkDatabase(path); checked != HistoryOutcome::Done)
         return checked;
@@ -424,7 +435,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const Browser
     const LikeMatcher matcher(*words_, sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
     if (matcher.empty())
         return HistoryOutcome::Done;
-    return removeInOneTransaction(db, browser.historyTables, browser.historyCleanup, matcher);
+    return removeInOneTransaction(db, target, matcher);
 }
 
 HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome outcome)
@@ -436,9 +447,18 @@ HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome ou
 
 HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
 {
-    const HistoryOutcome outcome = removeFrom(path, browser);
+    const HistoryOutcome outcome =
+        removeFrom(path, {browser.historyTables.table, "url", "id", browser.historyCleanup});
     if (outcome != HistoryOutcome::Done)
         return report(path, outcome);
+    // The stores beside the history that hold the same addresses; one that is missing or
+    // broken is passed over.
+    const std::string folder = parentPath(path);
+    for (const auto& store : browser.companionStores) {
+        const std::string base =
+            store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
+        (void)removeFrom(joinPath(base, store.file), {store.table, store.urlColumn, store.idColumn, store.cleanup});
+    }
     // The session files can reopen the deleted pages; they go even when no row matched.
     const std::string profile = parentPath(path);
     for (const char* file : browser.historySessionFiles)

@@ -39,6 +39,15 @@ enum class HistoryOutcome {
     return outcome == HistoryOutcome::Done || outcome == HistoryOutcome::NotFound;
 }
 
+// The rows one removal matches: the table, its address column, the key its rows are deleted
+// by, and what goes with them.
+struct MatchTarget {
+    const char* table;
+    const char* urlColumn;
+    const char* idColumn;
+    const HistoryCleanup& cleanup;
+};
+
 class HistoryRemoval {
 public:
     // words may be null (no list): then no row matches.
@@ -67,7 +76,7 @@ private:
     // The removal for one browser: its database's rows, then the session files beside it.
     HistoryOutcome deleteAdultHistory(const Browser& browser, const std::string& path);
     // Opens the database, removes the matching rows and their visits.
-    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const Browser& browser);
+    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const MatchTarget& target);
     // Logs a database that was not cleaned.
     HistoryOutcome report(const std::string& path, HistoryOutcome outcome);
 

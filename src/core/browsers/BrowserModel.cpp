@@ -64,11 +64,12 @@ const Browser& chromeBrowser()
         .panelName = "Chrome",
         .adultHistoryName = kChromeAdultHistory,
         .extensionsHeader = "Google Chrome Extensions",
-        .historySessionFiles = {"Current Session", "Current Tabs"},
+        // Current Chrome keeps its sessions in the two folders; older ones in the two files.
+        .historySessionFiles = {"Current Session", "Current Tabs", "Sessions", "Sessions_Encrypted"},
         .historyTables = kChromeHistoryTables,
         .historyCleanup =
             {
-                .idSets = {{"visits", "visits", "url", "rows"}, {"segments", "segments", "url_id", "rows"}},
+                .idSets = {{"visits", "visits", "id", "url", "rows"}, {"segments", "segments", "id", "url_id", "rows"}},
                 .dependents =
                     {
                         {"visit_source", "id", "visits"},
@@ -81,6 +82,26 @@ const Browser& chromeBrowser()
                         {"segments", "id", "segments"},
                         {"visited_links", "link_url_id", "rows"},
                     },
+            },
+        .companionStores =
+            {
+                {CompanionStore::Base::HistoryFolder, "Favicons", "icon_mapping", "page_url", "id",
+                 {.idSets = {{"icons", "icon_mapping", "icon_id", "id", "rows"}},
+                  .orphans = {{{"favicons", "icon_mapping"},
+                               "DELETE FROM favicons WHERE id IN (SELECT id FROM temp.sweep_icons) AND id NOT IN "
+                               "(SELECT icon_id FROM icon_mapping WHERE icon_id IS NOT NULL)"},
+                              {{"favicon_bitmaps", "favicons"},
+                               "DELETE FROM favicon_bitmaps WHERE icon_id IN (SELECT id FROM temp.sweep_icons) AND "
+                               "icon_id NOT IN (SELECT id FROM favicons)"}}}},
+                // A link visited from a matched page names that page as its top-level or frame page.
+                {CompanionStore::Base::HistoryFolder, "History", "visited_links", "top_level_url", "id", {}},
+                {CompanionStore::Base::HistoryFolder, "History", "visited_links", "frame_url", "id", {}},
+                {CompanionStore::Base::HistoryFolder, "Top Sites", "top_sites", "url", "rowid", {}},
+                {CompanionStore::Base::HistoryFolder, "Shortcuts", "omni_box_shortcuts", "url", "rowid", {}},
+                {CompanionStore::Base::HistoryFolder, "Network Action Predictor", "network_action_predictor", "url",
+                 "rowid", {}},
+                {CompanionStore::Base::ParentOfHistoryFolder, "segmentation_platform/ukm_db", "urls", "url", "url_id",
+                 {.dependents = {{"metrics", "url_id", "rows"}}}},
             },
         .profiles = ProfileRule::LocalState,
         .extensions = ExtensionsReader::Manifests,
@@ -125,24 +146,41 @@ const Browser& firefoxBrowser()
         .historyTables = kFirefoxHistoryTables,
         .historyCleanup =
             {
+                .idSets = {{"visits", "moz_historyvisits", "id", "place_id", "rows"}},
+                // The foreign keys Firefox declares cascade only with foreign keys on, which the
+                // removal's connection leaves off: the rows that point at a place go by name.
                 .dependents =
                     {
+                        {"moz_historyvisits_extra", "visit_id", "visits"},
                         {"moz_historyvisits", "place_id", "rows"},
                         {"moz_places_metadata", "place_id", "rows"},
                         {"moz_inputhistory", "place_id", "rows"},
                         {"moz_annos", "place_id", "rows"},
+                        {"moz_newtab_shortcuts_interaction", "place_id", "rows"},
                     },
                 // Bookmarks and keywords point at a place: it stays, forgotten as Firefox forgets it.
                 .keepWhen = "foreign_count > 0",
                 .keptReset = "visit_count = 0, last_visit_date = NULL, frecency = 0",
                 .orphans =
                     {
+                        {{"moz_places_extra", "moz_places"},
+                         "DELETE FROM moz_places_extra WHERE place_id IN (SELECT id FROM temp.sweep_rows) AND "
+                         "place_id NOT IN (SELECT id FROM moz_places)"},
                         {{"moz_origins", "moz_places"},
                          "DELETE FROM moz_origins WHERE id NOT IN (SELECT origin_id FROM moz_places WHERE origin_id IS NOT NULL)"},
                         {{"moz_places_metadata_search_queries", "moz_places_metadata"},
                          "DELETE FROM moz_places_metadata_search_queries WHERE id NOT IN "
                          "(SELECT search_query_id FROM moz_places_metadata WHERE search_query_id IS NOT NULL)"},
                     },
+            },
+        .companionStores =
+            {
+                {CompanionStore::Base::HistoryFolder, "favicons.sqlite", "moz_pages_w_icons", "page_url", "id",
+                 {.idSets = {{"icons", "moz_icons_to_pages", "icon_id", "page_id", "rows"}},
+                  .dependents = {{"moz_icons_to_pages", "page_id", "rows"}},
+                  .orphans = {{{"moz_icons", "moz_icons_to_pages"},
+                               "DELETE FROM moz_icons WHERE id IN (SELECT id FROM temp.sweep_icons) AND id NOT IN "
+                               "(SELECT icon_id FROM moz_icons_to_pages)"}}}},
             },
         .profiles = ProfileRule::DefaultProfile,
         .extensions = ExtensionsReader::AddonsDatabase,

@@ -44,11 +44,13 @@ inline constexpr const char* kFirefoxAdultHistory = "Firefox Adult History";
 // What goes with the history rows a removal deletes, in its transaction. Each step runs only
 // where its tables and columns exist (older versions of a browser lack some).
 struct HistoryCleanup {
-    // A named set of ids: the ids of `table`'s rows whose `column` is in the set `from`
-    // ("rows" is the set of matched history rows). Gathered before anything is deleted.
+    // A named set of ids: the `idColumn` of `table`'s rows whose `column` is in the set
+    // `from` ("rows" is the set of matched rows). Gathered before anything is deleted; a set
+    // whose table is missing is empty.
     struct IdSet {
         const char* name;
         const char* table;
+        const char* idColumn;
         const char* column;
         const char* from;
     };
@@ -58,7 +60,8 @@ struct HistoryCleanup {
         const char* column;
         const char* set;
     };
-    // A statement that deletes rows left pointing at nothing, with the tables it needs.
+    // A statement that deletes rows left pointing at nothing (it may read the sets as
+    // temp.sweep_<name>), with the tables it needs.
     struct Orphans {
         std::vector<const char*> tables;
         const char* sql;
@@ -70,6 +73,18 @@ struct HistoryCleanup {
     const char* keepWhen = "";
     const char* keptReset = "";
     std::vector<Orphans> orphans;
+};
+
+// A database beside the history that holds the same addresses (favicons, top sites, omnibox
+// shortcuts...): the rows of `table` whose `urlColumn` matches go, with what `cleanup` says.
+struct CompanionStore {
+    enum class Base { HistoryFolder, ParentOfHistoryFolder };
+    Base base;
+    const char* file;
+    const char* table;
+    const char* urlColumn;
+    const char* idColumn;  // the key the matched rows are deleted by ("rowid" where there is no id)
+    HistoryCleanup cleanup;
 };
 
 // How a browser's profiles are found below its data folder.
@@ -122,6 +137,7 @@ struct Browser {
     std::vector<const char*> historySessionFiles;
     HistoryTables historyTables;
     HistoryCleanup historyCleanup;
+    std::vector<CompanionStore> companionStores;
     ProfileRule profiles;
     ExtensionsReader extensions;
     BrowserLayout mac;             // the macOS volume layout

@@ -1,0 +1,222 @@
+// The adult-history removal on databases in the layouts today's Chromium and Firefox write
+// (their schemas under tests/fixtures/profiles, rows of our own): the matched address leaves
+// no byte in any file of the profile, everything else stays, and a bookmark survives.
+
+#include "core/adult/HistoryRemoval.h"
+#include "core/platform/PosixFileManager.h"
+#include "support/HistoryFixtures.h"
+#include "support/TempVolume.h"
+#include "core/platform/SystemLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace sweepora {
+namespace {
+
+using test::Db;
+
+constexpr const char* kAdult = "http://127.0.0.1:48123/xxx-video.html";
+constexpr const char* kNews = "http://127.0.0.1:48123/news.html";
+constexpr const char* kMarked = "http://127.0.0.1:48123/bookmarked.html";
+constexpr const char* kAdultBookmarked = "http://127.0.0.1:48123/xxx-saved.html";
+
+std::string fixtureSchema(const std::string& name)
+{
+    std::ifstream in(std::string(SWEEPORA_PROFILE_FIXTURES) + "/" + name + ".sql");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A database in a browser's current layout, filled by `rows`.
+void makeDatabase(const std::string& path, const std::string& schema, const std::string& rows)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    const Db db(path);
+    db.exec(fixtureSchema(schema));
+    db.exec(rows);
+}
+
+// The files below a folder whose bytes hold the text anywhere.
+std::vector<std::string> filesHolding(const std::string& folder, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos)
+            found.push_back(fs::relative(entry.path(), folder).string());
+    }
+    return found;
+}
+
+std::int64_t count(const std::string& path, const std::string& sql)
+{
+    return Db(path, SQLITE_OPEN_READWRITE).ints(sql)[0];
+}
+
+std::string check(const std::string& path, const char* pragma)
+{
+    return Db::text(Db(path, SQLITE_OPEN_READWRITE).get(), pragma);
+}
+
+struct NoTraceTest : ::testing::Test {
+    test::TempVolume v;
+    PosixFileManager files;
+    CapturingLog log;
+    NoTraceTest() { v.grantHome(files); }
+    HistoryRemoval removal() { return HistoryRemoval(std::make_shared<const WordList>(WordList{"xxx-video", "xxx-saved"}), files, log); }
+};
+
+TEST_F(NoTraceTest, ChromeLeavesTheAddressInNoFileAndKeepsTheRest)
+{
+    const std::string data = v.home("Library/Application Support/Google/Chrome");
+    const std::string profile = data + "/Default";
+    const std::string a = kAdult, n = kNews;
+    makeDatabase(profile + "/History", "chrome-History",
+                 "INSERT INTO urls (id, url, title, visit_count, last_visit_time) VALUES (1, '" + a +
+                     "', 'hot clips', 1, 1), (2, '" + n + "', 'news', 1, 2);"
+                     "INSERT INTO visits (id, url, visit_time, from_visit) VALUES (1, 1, 1, 0), (2, 2, 2, 1);"
+                     "INSERT INTO visit_source VALUES (1, 0), (2, 0);"
+                     "INSERT INTO content_annotations (visit_id, annotation_flags, search_terms, has_url_keyed_image) "
+                     "VALUES (1, 0, '" + a + "', 0), (2, 0, 'news', 0);"
+                     "INSERT INTO context_annotations (visit_id, context_annotation_flags) VALUES (1, 0), (2, 0);"
+                     "INSERT INTO clusters_and_visits (cluster_id, visit_id, url_for_deduping, normalized_url, "
+                     "url_for_display) VALUES (1, 1, '" + a + "', '" + a + "', '" + a + "'), (1, 2, '" + n + "', '" +
+                     n + "', '" + n + "');"
+                     "INSERT INTO keyword_search_terms VALUES (1, 1, '" + a + "', '" + a + "'), (1, 2, 'n', 'n');"
+                     "INSERT INTO segments VALUES (1, '" + a + "', 1), (2, '" + n + "', 2);"
+                     "INSERT INTO segment_usage (segment_id, time_slot, visit_count) VALUES (1, 1, 1), (2, 1, 1);"
+                     // The news page was reached from the adult one: its visited link names it.
+                     "INSERT INTO visited_links (link_url_id, top_level_url, frame_url) VALUES (1, '" + a + "', '" +
+                     a + "'), (2, '" + a + "', '" + a + "'), (2, '" + n + "', '" + n + "');");
+    makeDatabase(profile + "/Favicons", "chrome-Favicons",
+                 "INSERT INTO favicons VALUES (1, '" + a + ".png', 1), (2, 'http://127.0.0.1:48123/favicon.ico', 1);"
+                 "INSERT INTO icon_mapping (page_url, icon_id) VALUES ('" + a + "', 1), ('" + a + "', 2), ('" + n +
+                     "', 2);"
+                     "INSERT INTO favicon_bitmaps (icon_id, image_data) VALUES (1, x'00'), (2, x'01');");
+    makeDatabase(profile + "/Top Sites", "chrome-TopSites",
+                 "INSERT INTO top_sites VALUES ('" + a + "', 0, 'hot'), ('" + n + "', 1, 'news');");
+    makeDatabase(profile + "/Shortcuts", "chrome-Shortcuts",
+                 "INSERT INTO omni_box_shortcuts (id, text, url, contents) VALUES ('1', 'xxx', '" + a + "', '" + a +
+                     "'), ('2', 'news', '" + n + "', 'news');");
+    makeDatabase(profile + "/Network Action Predictor", "chrome-NetworkActionPredictor",
+                 "INSERT INTO network_action_predictor VALUES ('1', 'x', '" + a + "', 1, 0), ('2', 'n', '" + n +
+                     "', 1, 0);");
+    makeDatabase(data + "/segmentation_platform/ukm_db", "chrome-ukm_db",
+                 "INSERT INTO urls (url_id, url, last_timestamp) VALUES (1, '" + a + "', 1), (2, '" + n + "', 2);"
+                 "INSERT INTO metrics VALUES (1, 1, 1, 1, 1, 'e', 'm', 1), (2, 1, 1, 2, 1, 'e', 'm', 1);");
+    v.write(profile + "/Sessions/Session_13300000000000000", std::string("SNSS") + a);
+    v.write(profile + "/Sessions_Encrypted/Session_13300000000000000", "sealed");
+    const std::string bookmarks = v.write(profile + "/Bookmarks", std::string("{\"url\": \"") + kMarked + "\"}");
+
+    EXPECT_EQ(removal().deleteChromeAdultHistory(profile + "/History"), HistoryOutcome::Done);
+
+    EXPECT_EQ(filesHolding(data, "xxx-video"), std::vector<std::string>{});
+    const std::string h = profile + "/History";
+    EXPECT_EQ(count(h, "SELECT count(*) FROM urls"), 1);
+    EXPECT_EQ(count(h, "SELECT count(*) FROM visits WHERE url = 2"), 1);
+    for (const char* table : {"visit_source", "content_annotations", "context_annotations", "clusters_and_visits",
+                              "keyword_search_terms", "segments", "segment_usage"})
+        EXPECT_EQ(count(h, std::string("SELECT count(*) FROM ") + table), 1) << table;
+    EXPECT_EQ(count(h, "SELECT count(*) FROM visited_links"), 1);
+    EXPECT_EQ(count(profile + "/Favicons", "SELECT count(*) FROM icon_mapping"), 1);
+    EXPECT_EQ(count(profile + "/Favicons", "SELECT count(*) FROM favicons"), 1) << "the shared icon stays";
+    EXPECT_EQ(count(profile + "/Favicons", "SELECT count(*) FROM favicon_bitmaps"), 1);
+    EXPECT_EQ(count(profile + "/Top Sites", "SELECT count(*) FROM top_sites"), 1);
+    EXPECT_EQ(count(profile + "/Shortcuts", "SELECT count(*) FROM omni_box_shortcuts"), 1);
+    EXPECT_EQ(count(profile + "/Network Action Predictor", "SELECT count(*) FROM network_action_predictor"), 1);
+    EXPECT_EQ(count(data + "/segmentation_platform/ukm_db", "SELECT count(*) FROM metrics"), 1);
+    EXPECT_FALSE(test::exists(profile + "/Sessions"));
+    EXPECT_FALSE(test::exists(profile + "/Sessions_Encrypted"));
+    EXPECT_EQ(test::readAll(bookmarks), std::string("{\"url\": \"") + kMarked + "\"}");
+    EXPECT_EQ(check(h, "PRAGMA integrity_check"), "ok");
+}
+
+TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
+{
+    const std::string profile = v.home("Library/Application Support/Firefox/Profiles/abcd.default-release");
+    const std::string a = kAdult, n = kNews, m = kMarked, s = kAdultBookmarked;
+    const std::string places = profile + "/places.sqlite";
+    makeDatabase(places, "firefox-places",
+                 "INSERT INTO moz_origins (id, prefix, host, frecency) VALUES (1, 'http://', '127.0.0.1:48123', 1),"
+                 "(2, 'http://', 'only-adult.example', 1);"
+                 "INSERT INTO moz_places (id, url, title, visit_count, last_visit_date, foreign_count, frecency, "
+                 "origin_id, guid) VALUES (1, '" + a + "', 'hot', 2, 5, 0, 100, 2, 'a'), (2, '" + n +
+                     "', 'news', 1, 6, 0, 100, 1, 'b'), (3, '" + m + "', 'mark', 1, 7, 1, 100, 1, 'c'), (4, '" + s +
+                     "', 'saved', 3, 8, 1, 100, 1, 'd');"
+                     "INSERT INTO moz_historyvisits (id, place_id, visit_date) VALUES (1, 1, 5), (2, 1, 5), (3, 2, 6),"
+                     " (4, 3, 7), (5, 4, 8);"
+                     "INSERT INTO moz_historyvisits_extra VALUES (1, '{}'), (3, '{}');"
+                     "INSERT INTO moz_places_extra VALUES (1, '{}'), (2, '{}'), (4, '{}');"
+                     "INSERT INTO moz_inputhistory VALUES (1, 'xxx', 1), (2, 'news', 1);"
+                     "INSERT INTO moz_places_metadata (id, place_id, created_at) VALUES (1, 1, 1), (2, 2, 1);"
+                     "INSERT INTO moz_anno_attributes VALUES (1, 'note');"
+                     "INSERT INTO moz_annos (place_id, anno_attribute_id, content) VALUES (1, 1, 'x'), (2, 1, 'y');"
+                     "INSERT INTO moz_bookmarks (id, type, fk, parent, title, guid) VALUES (10, 1, 3, 3, 'mark', 'bm1'),"
+                     " (11, 1, 4, 3, 'saved', 'bm2');");
+    makeDatabase(profile + "/favicons.sqlite", "firefox-favicons",
+                 "INSERT INTO moz_icons (id, icon_url, fixed_icon_url_hash) VALUES (1, '" + a +
+                     ".png', 1), (2, 'http://127.0.0.1:48123/favicon.ico', 2);"
+                     "INSERT INTO moz_pages_w_icons VALUES (1, '" + a + "', 1), (2, '" + n + "', 2);"
+                     "INSERT INTO moz_icons_to_pages (page_id, icon_id) VALUES (1, 1), (1, 2), (2, 2);");
+
+    EXPECT_EQ(removal().deleteFireFoxAdultHistory(places), HistoryOutcome::Done);
+
+    EXPECT_EQ(filesHolding(profile, "xxx-video"), std::vector<std::string>{});
+    // The bookmarked match keeps its place, forgotten: no visits, no count, no date.
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places WHERE id = 4 AND visit_count = 0 AND "
+                            "last_visit_date IS NULL AND frecency = 0"),
+              1);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_bookmarks"), 2);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_historyvisits WHERE place_id = 4"), 0);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places_extra WHERE place_id = 4"), 1);
+    // Everything of the other pages stays.
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places"), 3);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_historyvisits"), 2);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_historyvisits_extra"), 1);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places_extra"), 2);
+    for (const char* table : {"moz_inputhistory", "moz_places_metadata", "moz_annos"})
+        EXPECT_EQ(count(places, std::string("SELECT count(*) FROM ") + table), 1) << table;
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_origins"), 1) << "the adult page's own origin goes";
+    EXPECT_EQ(count(profile + "/favicons.sqlite", "SELECT count(*) FROM moz_pages_w_icons"), 1);
+    EXPECT_EQ(count(profile + "/favicons.sqlite", "SELECT group_concat(id) FROM moz_icons"), 2);
+    EXPECT_EQ(check(places, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(check(places, "PRAGMA foreign_key_check"), "");
+}
+
+TEST_F(NoTraceTest, ADatabaseInWriteAheadModeEndsWithAnEmptyLogAndNoJournal)
+{
+    const std::string profile = v.home("Library/Application Support/Google/Chrome/Default");
+    const std::string h = profile + "/History";
+    makeDatabase(h, "chrome-History", "PRAGMA journal_mode = WAL;");
+    {
+        const Db db(h);
+        for (int i = 0; i < 200; ++i)
+            db.exec("INSERT INTO urls (url, last_visit_time) VALUES ('" +
+                    std::string(i % 2 ? kAdult : kNews) + "?" + std::to_string(i) + "', 1)");
+    }
+    EXPECT_EQ(removal().deleteChromeAdultHistory(h), HistoryOutcome::Done);
+    EXPECT_EQ(filesHolding(profile, "xxx-video"), std::vector<std::string>{});
+    EXPECT_EQ(count(h, "SELECT count(*) FROM urls"), 100);
+    EXPECT_FALSE(test::exists(h + "-journal"));
+    EXPECT_TRUE(!test::exists(h + "-wal") || fs::file_size(h + "-wal") == 0);
+
+    // Nothing matched: the file is not rewritten.
+    const auto before = fs::last_write_time(h);
+    const std::string bytes = test::readAll(h);
+    EXPECT_EQ(removal().deleteChromeAdultHistory(h), HistoryOutcome::Done);
+    EXPECT_EQ(test::readAll(h), bytes);
+    EXPECT_EQ(fs::last_write_time(h), before);
+}
+
+} // namespace
+} // namespace sweepora
