@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -216,6 +217,69 @@ TEST_F(NoTraceTest, ADatabaseInWriteAheadModeEndsWithAnEmptyLogAndNoJournal)
     EXPECT_EQ(removal().deleteChromeAdultHistory(h), HistoryOutcome::Done);
     EXPECT_EQ(test::readAll(h), bytes);
     EXPECT_EQ(fs::last_write_time(h), before);
+}
+
+// A companion store that is broken, held by another program, a folder or a link is passed over:
+// the history and the other stores are still cleaned, and the broken one is left as it was.
+TEST_F(NoTraceTest, ABadCompanionStoreIsPassedOverAndLeftAsItWas)
+{
+    const std::string profile = v.home("Library/Application Support/Google/Chrome/Default");
+    const std::string outside = v.root() + "/outside-top-sites";
+    const std::string a = kAdult, n = kNews;
+    const std::string topSitesRows = "INSERT INTO top_sites VALUES ('" + a + "', 0, 'hot'), ('" + n + "', 1, 'news');";
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& store)> make;
+    };
+    const std::vector<Case> cases = {
+        {"not a database", [&](const std::string& store) { v.write(store, "SQLite format 3" + a); }},
+        {"a folder", [&](const std::string& store) { v.write(store + "/inside", a); }},
+        {"a link out of the home",
+         [&](const std::string& store) {
+             makeDatabase(outside, "chrome-TopSites", topSitesRows);
+             fs::create_symlink(outside, store);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(profile);
+        fs::remove_all(outside);
+        makeDatabase(profile + "/History", "chrome-History",
+                     "INSERT INTO urls (id, url, last_visit_time) VALUES (1, '" + a + "', 1), (2, '" + n + "', 1);");
+        makeDatabase(profile + "/Shortcuts", "chrome-Shortcuts",
+                     "INSERT INTO omni_box_shortcuts (id, url) VALUES ('1', '" + a + "'), ('2', '" + n + "');");
+        const std::string store = profile + "/Top Sites";
+        c.make(store);
+        const std::string before = fs::is_regular_file(store) ? test::readAll(store) : "";
+        const std::string outsideBefore = fs::exists(outside) ? test::readAll(outside) : "";
+
+        EXPECT_EQ(removal().deleteChromeAdultHistory(profile + "/History"), HistoryOutcome::Done);
+        EXPECT_EQ(count(profile + "/History", "SELECT count(*) FROM urls"), 1);
+        EXPECT_EQ(count(profile + "/Shortcuts", "SELECT count(*) FROM omni_box_shortcuts"), 1);
+        if (fs::is_symlink(store))
+            EXPECT_EQ(test::readAll(outside), outsideBefore);
+        else if (fs::is_directory(store))
+            EXPECT_EQ(test::readAll(store + "/inside"), a);
+        else
+            EXPECT_EQ(test::readAll(store), before);
+    }
+}
+
+// Held by another program past the busy timeout: passed over, the rest cleaned.
+TEST_F(NoTraceTest, ALockedCompanionStoreIsPassedOver)
+{
+    const std::string profile = v.home("Library/Application Support/Google/Chrome/Default");
+    const std::string a = kAdult, n = kNews;
+    makeDatabase(profile + "/History", "chrome-History",
+                 "INSERT INTO urls (id, url, last_visit_time) VALUES (1, '" + a + "', 1), (2, '" + n + "', 1);");
+    makeDatabase(profile + "/Top Sites", "chrome-TopSites",
+                 "INSERT INTO top_sites VALUES ('" + a + "', 0, 'hot'), ('" + n + "', 1, 'news');");
+    const Db holder(profile + "/Top Sites");
+    holder.exec("BEGIN EXCLUSIVE");
+    EXPECT_EQ(removal().deleteChromeAdultHistory(profile + "/History"), HistoryOutcome::Done);
+    holder.exec("ROLLBACK");
+    EXPECT_EQ(count(profile + "/History", "SELECT count(*) FROM urls"), 1);
+    EXPECT_EQ(count(profile + "/Top Sites", "SELECT count(*) FROM top_sites"), 2);
 }
 
 } // namespace
