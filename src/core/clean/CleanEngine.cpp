@@ -53,11 +53,15 @@ void cleanSelected(const CategoryList& categories, CleanSink& sink)
     cleanItems(tickedItems(categories), sink);
 }
 
-std::string notCleanedText(const std::vector<NotCleaned>& stayed, std::size_t maxLines)
+std::string notCleanedText(const std::vector<NotCleaned>& stayed, const std::string& homeFolder, std::size_t maxLines)
 {
     std::string text;
-    for (std::size_t i = 0; i < stayed.size() && i < maxLines; ++i)
-        text += stayed[i].path + " — " + stayed[i].reason + "\n";
+    for (std::size_t i = 0; i < stayed.size() && i < maxLines; ++i) {
+        const std::string& path = stayed[i].path;
+        const bool below = !homeFolder.empty() && path.size() > homeFolder.size() &&
+                           path.compare(0, homeFolder.size(), homeFolder) == 0 && path[homeFolder.size()] == '/';
+        text += (below ? "~" + path.substr(homeFolder.size()) : path) + " — " + stayed[i].reason + "\n";
+    }
     if (stayed.size() > maxLines)
         text += "and " + std::to_string(stayed.size() - maxLines) + " more\n";
     if (!text.empty())

@@ -31,8 +31,10 @@ public:
 };
 
 // What the window says after a clean that left something: one line a path with its reason,
-// at most maxLines of them, then "and N more".
-[[nodiscard]] std::string notCleanedText(const std::vector<NotCleaned>& stayed, std::size_t maxLines = 8);
+// at most maxLines of them, then "and N more". A path below the home folder is shown from it
+// ("~/Library/…").
+[[nodiscard]] std::string notCleanedText(const std::vector<NotCleaned>& stayed, const std::string& homeFolder,
+                                         std::size_t maxLines = 8);
 
 // Every category whose "isChecked" is 1 or -1, in list order.
 [[nodiscard]] CategoryList selectedCategories(const CategoryList& categories);

@@ -415,7 +415,8 @@ void ToolsViewController::sayWhatStayed()
                                                      : QStringLiteral("%1 items could not be removed.").arg(stayed.size()),
                                   QMessageBox::Ok, window());
     alert->setObjectName(QStringLiteral("notCleanedAlert"));
-    alert->setInformativeText(QString::fromStdString(notCleanedText(stayed)));
+    alert->setInformativeText(QString::fromStdString(notCleanedText(stayed, env_.volume.homeUrl())));
+    alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 460px; }"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::NonModal);
     notCleanedAlert_ = alert;

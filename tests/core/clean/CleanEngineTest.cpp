@@ -294,5 +294,17 @@ TEST(CleanEngine, ACleanKilledHalfwayHasRemovedNothingUnticked)
     EXPECT_EQ(without(listing(v.root()), {ticked}), keptBefore);
 }
 
+TEST(CleanEngine, WhatStayedIsSaidFromTheHomeFolderAndCutAfterALimit)
+{
+    std::vector<NotCleaned> stayed;
+    for (int i = 0; i < 10; ++i)
+        stayed.push_back({"/V/Users/u/Library/f" + std::to_string(i), "refused as a link"});
+    stayed[1].path = "/V/Users/uu/other";  // a sibling whose name starts like the home's
+    const std::string text = notCleanedText(stayed, "/V/Users/u", 3);
+    EXPECT_EQ(text, "~/Library/f0 — refused as a link\n/V/Users/uu/other — refused as a link\n"
+                    "~/Library/f2 — refused as a link\nand 7 more");
+    EXPECT_EQ(notCleanedText({}, "/V/Users/u"), "");
+}
+
 } // namespace
 } // namespace sweepora
