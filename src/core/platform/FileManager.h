@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sweepora {
@@ -81,6 +82,11 @@ public:
     // Opens the folder that holds `path` for a change to that entry (a database rewritten in
     // place), by the same rules as removeItem: below the home, granted, no link on the way.
     [[nodiscard]] virtual OpenedParent openParentForChange(const std::string& path) = 0;
+    // Replaces a regular file's bytes all at once, by the same rules as removeItem: the new
+    // bytes go to a temporary file beside it (same mode), are synced, and are renamed over it,
+    // so a reader sees the old file or the new one, never a half-written one. Removed when
+    // replaced; a link in its place is ThroughLink, anything else not a regular file Failed.
+    [[nodiscard]] virtual RemoveResult replaceFileContents(const std::string& path, std::string_view bytes) = 0;
 
     // The home folder every path below it is reached through; paths below the home are
     // then resolved relative to its descriptor, never following a link. Without a home

@@ -35,6 +35,7 @@ public:
     [[nodiscard]] RemoveResult removeItem(const std::string& path) override;
     [[nodiscard]] RemoveResult checkRemoval(const std::string& path) override;
     [[nodiscard]] OpenedParent openParentForChange(const std::string& path) override;
+    [[nodiscard]] RemoveResult replaceFileContents(const std::string& path, std::string_view bytes) override;
     void useHome(std::shared_ptr<const HomeFolder> home) override;
     [[nodiscard]] std::optional<std::string> trashDirectory(const Volume& volume) override;
 

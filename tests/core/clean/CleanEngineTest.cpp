@@ -79,6 +79,10 @@ public:
     }
     RemoveResult checkRemoval(const std::string& p) override { return inner_.checkRemoval(p); }
     OpenedParent openParentForChange(const std::string& p) override { return inner_.openParentForChange(p); }
+    RemoveResult replaceFileContents(const std::string& p, std::string_view b) override
+    {
+        return inner_.replaceFileContents(p, b);
+    }
     void useHome(std::shared_ptr<const HomeFolder> home) override { inner_.useHome(std::move(home)); }
     std::optional<std::string> trashDirectory(const Volume& v) override { return inner_.trashDirectory(v); }
     void addGrant(const std::string& f) override { inner_.addGrant(f); }

@@ -1,5 +1,6 @@
 #include "core/platform/PosixFileManager.h"
 
+#include "support/LockedFolder.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -205,44 +207,6 @@ TEST(PosixFileManager, OddNamesAreRemoved)
     EXPECT_FALSE(test::exists(h.v.home("Library/Caches")));
 }
 
-// Makes a folder's entries impossible to remove: without write permission for an ordinary
-// user, with the immutable attribute for root (where permissions do not bite).
-class LockedFolder {
-public:
-    explicit LockedFolder(std::string path) : path_(std::move(path))
-    {
-        if (geteuid() != 0) {
-            locked_ = chmod(path_.c_str(), 0555) == 0;
-            return;
-        }
-        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            locked_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            close(fd);
-    }
-    ~LockedFolder()
-    {
-        const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
-            flags &= ~FS_IMMUTABLE_FL;
-            (void)ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0)
-            close(fd);
-        (void)chmod(path_.c_str(), 0755);
-    }
-    [[nodiscard]] bool locked() const { return locked_; }
-
-private:
-    std::string path_;
-    bool locked_ = false;
-};
-
 TEST(PosixFileManager, FileInReadOnlyFolderFailsTheRestGoes)
 {
     GrantedHome h;
@@ -250,13 +214,69 @@ TEST(PosixFileManager, FileInReadOnlyFolderFailsTheRestGoes)
     h.v.write("Library/Caches/locked/stays", "x");
     h.v.write("Library/Caches/goes", "x");
     h.v.write("Library/Caches/other/goes", "x");
-    LockedFolder lock(locked);
+    test::LockedFolder lock(locked);
     if (!lock.locked())
         GTEST_SKIP() << "this file system cannot make a folder unremovable for root";
     EXPECT_EQ(h.files.removeItem(h.v.home("Library/Caches")), RemoveResult::ReadOnly);
     EXPECT_TRUE(test::exists(h.v.home("Library/Caches/locked/stays")));
     EXPECT_FALSE(test::exists(h.v.home("Library/Caches/goes")));
     EXPECT_FALSE(test::exists(h.v.home("Library/Caches/other")));
+}
+
+// The entries of a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PosixFileManager, ReplacingAFileKeepsItsModeAndLeavesNothingBeside)
+{
+    GrantedHome h;
+    const std::string file = h.v.write("Profile/session.bin", "old bytes");
+    h.v.write("Profile/other", "x");
+    chmod(file.c_str(), 0640);
+    EXPECT_EQ(h.files.replaceFileContents(file, "new"), RemoveResult::Removed);
+    EXPECT_EQ(test::readAll(file), "new");
+    struct stat st {};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(namesIn(h.v.home("Profile")), (std::vector<std::string>{"other", "session.bin"}));
+}
+
+TEST(PosixFileManager, ReplacingRefusesWhatIsNotAGrantedRegularFile)
+{
+    GrantedHome h;
+    h.v.write("Profile/real", "real");
+    fs::create_symlink(h.v.home("Profile/real"), h.v.home("Profile/link"));
+    h.v.mkdir("Profile/folder");
+    fs::create_symlink(h.v.home("Profile"), h.v.home("LinkedProfile"));
+    h.v.write("Locked/file", "locked");
+    test::LockedFolder lock(h.v.home("Locked"));
+    const struct {
+        std::string path;
+        RemoveResult expected;
+    } cases[] = {
+        {h.v.home("Profile/link"), RemoveResult::ThroughLink},
+        {h.v.home("Profile/folder"), RemoveResult::Failed},
+        {h.v.home("Profile/missing"), RemoveResult::NotFound},
+        {h.v.home("LinkedProfile/real"), RemoveResult::ThroughLink},
+        {h.outsideFile, RemoveResult::Refused},
+        {h.v.home("Locked/file"), lock.locked() ? RemoveResult::ReadOnly : RemoveResult::Removed},
+    };
+    const auto before = namesIn(h.v.home("Profile"));
+    for (const auto& c : cases)
+        EXPECT_EQ(h.files.replaceFileContents(c.path, "new"), c.expected) << c.path;
+    EXPECT_EQ(namesIn(h.v.home("Profile")), before);
+    EXPECT_EQ(test::readAll(h.v.home("Profile/real")), "real");
+    EXPECT_EQ(test::readAll(h.outsideFile), "precious");
+    if (lock.locked()) {
+        EXPECT_EQ(test::readAll(h.v.home("Locked/file")), "locked");
+        EXPECT_EQ(namesIn(h.v.home("Locked")), (std::vector<std::string>{"file"}));
+    }
 }
 
 TEST(PosixFileManager, BigTreesAndConcurrentCalls)
