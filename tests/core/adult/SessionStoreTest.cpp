@@ -24,7 +24,7 @@ bool hasXxx(std::string_view url)
 
 std::string fixtureText()
 {
-    return test::readAll(SWEEPORA_TEST_FIXTURE_DIR "/sessionstore.json");
+    return test::readAll(SWEEPORA_PROFILE_FIXTURES "/firefox-sessionstore.json");
 }
 
 std::string base64(std::string_view bytes)
