@@ -1,6 +1,7 @@
 #include "core/adult/HistoryRemoval.h"
 
 #include "core/adult/LikeMatcher.h"
+#include "core/adult/SessionStore.h"
 #include "core/platform/Volume.h"
 
 #include <sqlite3.h>
@@ -21,6 +22,10 @@
 namespace sweepora {
 
 namespace {
+
+// SQLite's own default for SQLITE_LIMIT_LIKE_PATTERN_LENGTH, for matching outside a connection
+// (the session store), so that a word matches there exactly where it matches in the database.
+constexpr int kLikePatternLimit = 50000;
 
 
 // The folder of a database, held open while a connection uses it: SQLite reaches the database
@@ -458,6 +463,12 @@ HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const 
         const std::string base =
             store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
         (void)removeFrom(joinPath(base, store.file), {store.table, store.urlColumn, store.idColumn, store.cleanup});
+    }
+    // The session store lists open and closed tabs: the matching ones are taken out of it.
+    if (browser.cleansSessionStore && words_ && !words_->empty()) {
+        const LikeMatcher matcher(*words_, kLikePatternLimit);
+        for (const auto& file : sessionStoreFilesOf(fileManager_, folder))
+            (void)cleanSessionStoreFile(fileManager_, file, matcher);
     }
     // The session files can reopen the deleted pages; they go even when no row matched.
     const std::string profile = parentPath(path);

@@ -143,6 +143,7 @@ const Browser& firefoxBrowser()
         .panelName = "Firefox",
         .adultHistoryName = kFirefoxAdultHistory,
         .extensionsHeader = "Firefox Extensions",
+        .cleansSessionStore = true,
         .historyTables = kFirefoxHistoryTables,
         .historyCleanup =
             {

@@ -135,6 +135,9 @@ struct Browser {
     // Session files beside the history database that can reopen deleted pages; they go with
     // every adult-history removal.
     std::vector<const char*> historySessionFiles;
+    // Whether the profile's session store files (Firefox's mozLz4 JSON) are cleaned of the
+    // matching pages rather than removed.
+    bool cleansSessionStore = false;
     HistoryTables historyTables;
     HistoryCleanup historyCleanup;
     std::vector<CompanionStore> companionStores;

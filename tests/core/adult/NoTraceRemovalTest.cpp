@@ -3,6 +3,7 @@
 // no byte in any file of the profile, everything else stays, and a bookmark survives.
 
 #include "core/adult/HistoryRemoval.h"
+#include "core/adult/SessionStore.h"
 #include "core/platform/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
@@ -164,6 +165,12 @@ TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
                      "INSERT INTO moz_annos (place_id, anno_attribute_id, content) VALUES (1, 1, 'x'), (2, 1, 'y');"
                      "INSERT INTO moz_bookmarks (id, type, fk, parent, title, guid) VALUES (10, 1, 3, 3, 'mark', 'bm1'),"
                      " (11, 1, 4, 3, 'saved', 'bm2');");
+    // The session Firefox wrote, as its current file and as a backup.
+    std::ifstream sessionFixture(std::string(SWEEPORA_PROFILE_FIXTURES) + "/firefox-sessionstore.json");
+    const std::string session((std::istreambuf_iterator<char>(sessionFixture)), std::istreambuf_iterator<char>());
+    ASSERT_NE(session.find("xxx-video"), std::string::npos);
+    const std::string current = v.write(profile + "/sessionstore.jsonlz4", encodeMozLz4(session));
+    const std::string backup = v.write(profile + "/sessionstore-backups/recovery.jsonlz4", encodeMozLz4(session));
     makeDatabase(profile + "/favicons.sqlite", "firefox-favicons",
                  "INSERT INTO moz_icons (id, icon_url, fixed_icon_url_hash) VALUES (1, '" + a +
                      ".png', 1), (2, 'http://127.0.0.1:48123/favicon.ico', 2);"
@@ -173,6 +180,12 @@ TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
     EXPECT_EQ(removal().deleteFireFoxAdultHistory(places), HistoryOutcome::Done);
 
     EXPECT_EQ(filesHolding(profile, "xxx-video"), std::vector<std::string>{});
+    for (const auto& file : {current, backup}) {
+        const auto text = decodeMozLz4(test::readAll(file));
+        ASSERT_TRUE(text) << file;
+        EXPECT_EQ(text->find("xxx-video"), std::string::npos) << file;
+        EXPECT_NE(text->find("news.html"), std::string::npos) << file;
+    }
     // The bookmarked match keeps its place, forgotten: no visits, no count, no date.
     EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places WHERE id = 4 AND visit_count = 0 AND "
                             "last_visit_date IS NULL AND frecency = 0"),
