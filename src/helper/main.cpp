@@ -1,6 +1,7 @@
 // SweeporaHelper: started at login, it starts sweepora unless sweepora already runs.
 // sweepora is looked for beside this program first, then on PATH; no shell is involved.
 
+#include "core/platform/ExecutablePath.h"
 #include "core/platform/Workspace.h"
 
 #include <spawn.h>
@@ -17,15 +18,10 @@ namespace {
 
 std::string besideThisProgram(const std::string& name)
 {
-    std::vector<char> buffer(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (n <= 0)
+    const std::string folder = sweepora::executableFolder();
+    if (folder.empty())
         return {};
-    const std::string self(buffer.data(), static_cast<std::size_t>(n));
-    const auto slash = self.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    std::string candidate = self.substr(0, slash + 1) + name;
+    std::string candidate = folder + "/" + name;
     return ::access(candidate.c_str(), X_OK) == 0 ? candidate : std::string();
 }
 

@@ -33,17 +33,4 @@ private:
     ApplicationNames names_;
 };
 
-// A fixed list of running names and a record of opened addresses, for tests.
-class FakeWorkspace final : public Workspace {
-public:
-    std::vector<std::string> running;
-    std::vector<std::string> opened;
-    [[nodiscard]] std::vector<std::string> launchedApplicationNames() override { return running; }
-    bool openURL(const std::string& address) override
-    {
-        opened.push_back(address);
-        return true;
-    }
-};
-
 } // namespace sweepora

@@ -1,23 +1,22 @@
 #include "core/settings/AccessGrant.h"
 
+#include "core/platform/TrailingSlash.h"
 #include "core/settings/SettingsModel.h"
 
 namespace sweepora {
 
 namespace {
 
-std::string withoutTrailingSlashes(std::string path)
+std::string trimmed(const std::string& path)
 {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
+    return std::string(withoutTrailingSlash(path));
 }
 
 } // namespace
 
 std::string AccessGrant::diskPath() const
 {
-    return withoutTrailingSlashes(volume_.systemPath("/"));
+    return trimmed(volume_.systemPath("/"));
 }
 
 std::optional<std::string> AccessGrant::resolvedFolder(const std::string& key)
@@ -49,13 +48,13 @@ bool AccessGrant::isHDAccessible()
 
 bool AccessGrant::isAllowedHomeGrantFolder(const std::string& path) const
 {
-    const std::string p = withoutTrailingSlashes(path);
-    return p == homeFolderPath() || p == withoutTrailingSlashes(volume_.systemPath("/Users")) || p == diskPath();
+    const std::string p = trimmed(path);
+    return p == homeFolderPath() || p == trimmed(volume_.systemPath("/Users")) || p == diskPath();
 }
 
 bool AccessGrant::isAllowedDiskGrantFolder(const std::string& path) const
 {
-    return withoutTrailingSlashes(path) == diskPath();
+    return trimmed(path) == diskPath();
 }
 
 std::optional<std::string> AccessGrant::grantHomeFolder(const std::string& picked)
@@ -70,7 +69,7 @@ std::optional<std::string> AccessGrant::grantWholeDisk(const std::string& picked
 
 std::optional<std::string> AccessGrant::grant(const std::string& picked, bool wholeDisk)
 {
-    const std::string folder = withoutTrailingSlashes(picked);
+    const std::string folder = trimmed(picked);
     if (!(wholeDisk ? isAllowedDiskGrantFolder(folder) : isAllowedHomeGrantFolder(folder)))
         return "the folder cannot be confirmed: " + folder;
     std::string error;
