@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -95,6 +96,34 @@ double seconds(std::chrono::steady_clock::duration d)
 
 } // namespace
 
+std::string fixtureSchema(const char* name)
+{
+    std::ifstream in(std::string(SWEEPORA_PROFILE_FIXTURES) + "/" + name + ".sql");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The stores beside a Chrome history that the removal cleans with the same words: an icon
+// mapping for every page over 5,000 icons, and twenty top sites, in today's layouts.
+void writeCompanions(const std::string& history)
+{
+    const std::string folder = fs::path(history).parent_path().string();
+    const test::Db favicons(folder + "/Favicons");
+    favicons.exec(fixtureSchema("chrome-Favicons"));
+    favicons.exec("ATTACH DATABASE '" + history + "' AS h");
+    favicons.exec("BEGIN");
+    favicons.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                  "INSERT INTO favicons (id, url) SELECT i, 'https://icons.example/' || i || '.ico' FROM n");
+    favicons.exec("INSERT INTO favicon_bitmaps (icon_id, image_data) SELECT id, randomblob(600) FROM favicons");
+    favicons.exec("INSERT INTO icon_mapping (page_url, icon_id) SELECT url, id % 5000 + 1 FROM h.urls");
+    favicons.exec("COMMIT");
+    favicons.exec("DETACH DATABASE h");
+    const test::Db topSites(folder + "/Top Sites");
+    topSites.exec(fixtureSchema("chrome-TopSites"));
+    topSites.exec("ATTACH DATABASE '" + history + "' AS h");
+    topSites.exec("INSERT INTO top_sites SELECT url, id, title FROM h.urls WHERE id % 10000 = 0");
+    topSites.exec("DETACH DATABASE h");
+}
+
 int main(int argc, char** argv)
 {
     const std::size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200'000;
@@ -115,6 +144,7 @@ int main(int argc, char** argv)
         fs::create_directories(fs::path(copy).parent_path());
         fs::copy_file(original, copy);
     }
+    writeCompanions(fast);
 
     PosixFileManager fileManager;
     fileManager.useHome(volume.openHome());
