@@ -41,6 +41,9 @@ std::int64_t countSize(const ScanEnv& env, ItemList& items)
             }
         }
         item->incomplete = !complete;
+        // Once per item and scan: the size shown is what could be read.
+        if (item->incomplete && env.log)
+            env.log->log("Part of \"" + item->NameText + "\" could not be read; its size counts what could");
         auto text = sizeTextFor(itemTotal);
         item->sizeText = std::move(text.text);
         item->isEnabled = text.enabled;

@@ -86,7 +86,7 @@ void ScanDriver::handOff(std::function<void()> work)
 
 void ScanDriver::scanInBG()
 {
-    const ScanEnv env{volume_, fileManager_};
+    const ScanEnv env{volume_, fileManager_, log};
     for (const auto& step : steps_) {
         if (stopping_)
             return;

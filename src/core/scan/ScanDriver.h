@@ -55,6 +55,9 @@ public:
     std::function<void()> startSpinner;
     std::function<void()> stopSpinner;
     std::function<void()> scanFinished;      // after BGscanDone
+    // Where the scanners log what they could not read in full; none: not logged. Set before
+    // the first scan.
+    SystemLog* log = nullptr;
 
 private:
     void scanInBG();

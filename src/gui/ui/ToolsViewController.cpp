@@ -207,6 +207,7 @@ void ToolsViewController::wireDriverAndClean()
         scannignIndicator->stopAnimation();
         updateStatus();
     };
+    driver_.log = &env_.log;
     driver_.scanFinished = [this] {
         reloadTableAndUI();
         sayWhatStayed();
