@@ -136,9 +136,14 @@ PosixFileManager::Place PosixFileManager::locate(const std::string& rawPath) con
     if (place.path == home) {
         place.kind = Place::Kind::Home;
     } else if (place.path.size() > home.size() + 1 && place.path.compare(0, home.size(), home) == 0 &&
-               place.path[home.size()] == '/' && isPlainAbsolutePath(place.path)) {
-        place.kind = Place::Kind::BelowHome;
-        place.relative = place.path.substr(home.size() + 1);
+               place.path[home.size()] == '/') {
+        // "." or ".." below the home could climb out of it: such a path reaches nothing.
+        if (isPlainAbsolutePath(place.path)) {
+            place.kind = Place::Kind::BelowHome;
+            place.relative = place.path.substr(home.size() + 1);
+        } else {
+            place.kind = Place::Kind::Unreachable;
+        }
     }
     return place;
 }
@@ -284,7 +289,8 @@ OpenedParent PosixFileManager::openParentForChange(const std::string& path)
     OpenedParent out;
     const Place place = locate(path);
     if (place.kind == Place::Kind::Unreachable) {
-        out.result = RemoveResult::NotFound;
+        // Below a home that could not be opened nothing is there; "." or ".." is refused.
+        out.result = place.home->isOpen() ? RemoveResult::Refused : RemoveResult::NotFound;
         return out;
     }
     // Only what lies strictly below the home folder can change, and only under a grant.

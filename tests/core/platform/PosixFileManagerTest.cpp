@@ -113,6 +113,11 @@ TEST(PosixFileManager, RefusesPathsOutsideTheGrants)
     for (const auto& path : refused)
         EXPECT_EQ(h.files.removeItem(path), RemoveResult::Refused) << path;
     EXPECT_TRUE(test::exists(victim));
+    // Nor does a read climb out of the home through "..", though the path leads there.
+    const std::string climbing = h.v.home("Library/../../../Outside/keep.txt");
+    ASSERT_TRUE(test::exists(climbing));
+    EXPECT_FALSE(h.files.fileExistsAtPath(climbing));
+    EXPECT_FALSE(h.files.contentsAtPath(climbing, 1024));
     EXPECT_TRUE(test::exists(h.outsideFile));
 
     PosixFileManager ungranted;
