@@ -230,7 +230,11 @@ def main():
         #    page has the chrome.bookmarks API (the bookmark manager's own); that tab is
         #    then closed, as a person would.
         log(f"bookmark: {bookmark(browser, f'{base}/bookmarked.html', 'Bookmarked page')}")
-        # 6. A new tab: its page (chrome://newtab) asks for the most visited sites, which
+        # 6. The second adult page, typed (no page links to it), then bookmarked on the
+        #    bookmarks bar the same way: a bookmarked page whose address holds the adult word.
+        page.navigate(f"{base}/xxx-saved.html")
+        log(f"bookmark: {bookmark(browser, f'{base}/xxx-saved.html', 'XXX Saved - adult bookmarked test page')}")
+        # 7. A new tab: its page (chrome://newtab) asks for the most visited sites, which
         #    is what makes Chromium fill the Top Sites database.
         browser.call("Target.createTarget", {"url": "chrome://newtab/"})
         # Give Top Sites, the history backend and the session service a moment to write

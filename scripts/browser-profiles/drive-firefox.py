@@ -10,7 +10,8 @@ connection on 127.0.0.1:MARIONETTE_PORT carrying "LENGTH:JSON" messages, command
 browser's chrome context) needs; the pref marionette.port must be set to the same port
 (make-profiles puts it in user.js). The pages are visited the way a person would (one
 link click, text typed into a form and the button clicked, one download link clicked),
-/bookmarked.html is bookmarked on the toolbar through Firefox's own bookmarks API, and
+/bookmarked.html and /xxx-saved.html are bookmarked on the toolbar through Firefox's own
+bookmarks API, and
 the browser is quit with Marionette:Quit so that it shuts down cleanly (places.sqlite
 checkpointed, sessionstore.jsonlz4 written).
 """
@@ -178,6 +179,14 @@ def main():
         m.call("Marionette:SetContext", {"value": "chrome"})
         made = m.call("WebDriver:ExecuteAsyncScript", {
             "script": BOOKMARK_SCRIPT, "args": [f"{base}/bookmarked.html", "Bookmarked page"]})
+        log(f"bookmark: {made.get('value')}")
+        m.call("Marionette:SetContext", {"value": "content"})
+        # 5. The second adult page, typed (no page links to it), then bookmarked on the
+        #    toolbar the same way: a bookmarked page whose address holds the adult word.
+        page.navigate(f"{base}/xxx-saved.html")
+        m.call("Marionette:SetContext", {"value": "chrome"})
+        made = m.call("WebDriver:ExecuteAsyncScript", {
+            "script": BOOKMARK_SCRIPT, "args": [f"{base}/xxx-saved.html", "XXX Saved - adult bookmarked test page"]})
         log(f"bookmark: {made.get('value')}")
         m.call("Marionette:SetContext", {"value": "content"})
         # Let the session store write its periodic state (every 15 s by default; it is
