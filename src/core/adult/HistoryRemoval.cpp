@@ -23,10 +23,21 @@ namespace sweepora {
 
 namespace {
 
-// SQLite's own default for SQLITE_LIMIT_LIKE_PATTERN_LENGTH, for matching outside a connection
-// (the session store), so that a word matches there exactly where it matches in the database.
-constexpr int kLikePatternLimit = 50000;
-
+// The library's SQLITE_LIMIT_LIKE_PATTERN_LENGTH, which every connection starts with: the
+// matcher is built once with it, so that a word matches in each database and in the session
+// store exactly where LIKE would match it.
+int likePatternLimit()
+{
+    static const int limit = [] {
+        sqlite3* db = nullptr;
+        int value = 50000;  // SQLite's default, should even a memory database not open
+        if (sqlite3_open(":memory:", &db) == SQLITE_OK)
+            value = sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+        sqlite3_close(db);
+        return value;
+    }();
+    return limit;
+}
 
 // The folder of a database, held open while a connection uses it: SQLite reaches the database
 // and its journal as /proc/self/fd/<fd>/<name>, so no path is resolved twice.
@@ -152,8 +163,6 @@ private:
 
 enum class TableKind { Missing, Real, Other };
 
-// Whether the name is an ordinary table of the database (not a view, not a virtual table
-// whose module would run). Schema names compare without case, as SQLite's do.
 bool run(sqlite3* db, const std::string& sql)
 {
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -170,6 +179,8 @@ std::string quotedOrRowid(const char* name)
     return std::string_view(name) == "rowid" ? std::string("rowid") : quoted(name);
 }
 
+// Whether the name is an ordinary table of the database (not a view, not a virtual table
+// whose module would run). Schema names compare without case, as SQLite's do.
 TableKind tableKind(sqlite3* db, const char* table)
 {
     Statement s(db, "SELECT type, sql FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
@@ -202,6 +213,11 @@ bool hasColumn(sqlite3* db, const char* table, const char* column)
 HistoryRemoval::HistoryRemoval(std::shared_ptr<const WordList> words, FileManager& fileManager, SystemLog& log)
     : words_(std::move(words)), fileManager_(fileManager), log_(log)
 {
+    if (words_ && !words_->empty()) {
+        matcher_.emplace(*words_, likePatternLimit());
+        if (matcher_->empty())
+            matcher_.reset();
+    }
 }
 
 const char* describe(HistoryOutcome outcome)
@@ -231,7 +247,15 @@ const char* describe(HistoryOutcome outcome)
 
 HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
 {
-    OpenedParent parent = fileManager_.openParentForChange(path);
+    OpenedParent parent;
+    const HistoryOutcome outcome = openChecked(path, parent);
+    const HeldFolder closedOnReturn(parent.fd);
+    return outcome;
+}
+
+HistoryOutcome HistoryRemoval::openChecked(const std::string& path, OpenedParent& parent) const
+{
+    parent = fileManager_.openParentForChange(path);
     if (parent.fd < 0) {
         switch (parent.result) {
         case RemoveResult::NotFound:
@@ -244,15 +268,19 @@ HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
             return HistoryOutcome::Failed;
         }
     }
-    const HeldFolder folder(parent.fd);
     struct stat st {};
-    if (fstatat(folder.fd(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? HistoryOutcome::NotFound : HistoryOutcome::Failed;
-    if (S_ISLNK(st.st_mode))
-        return HistoryOutcome::ThroughLink;
-    if (!S_ISREG(st.st_mode))
-        return HistoryOutcome::NotADatabase;
-    return HistoryOutcome::Done;
+    HistoryOutcome outcome = HistoryOutcome::Done;
+    if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        outcome = errno == ENOENT ? HistoryOutcome::NotFound : HistoryOutcome::Failed;
+    else if (S_ISLNK(st.st_mode))
+        outcome = HistoryOutcome::ThroughLink;
+    else if (!S_ISREG(st.st_mode))
+        outcome = HistoryOutcome::NotADatabase;
+    if (outcome != HistoryOutcome::Done) {
+        close(parent.fd);
+        parent.fd = -1;
+    }
+    return outcome;
 }
 
 namespace {
@@ -409,12 +437,11 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, co
 
 HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTarget& target)
 {
-    if (const HistoryOutcome checked = checkDatabase(path); checked != HistoryOutcome::Done)
-        return checked;
-    OpenedParent parent = fileManager_.openParentForChange(path);
-    if (parent.fd < 0)
-        return HistoryOutcome::NotFound;  // gone since the check
+    OpenedParent parent;
+    const HistoryOutcome checked = openChecked(path, parent);
     const HeldFolder folder(parent.fd);
+    if (checked != HistoryOutcome::Done)
+        return checked;
     if (!registerHeldFolderVfs())
         return HistoryOutcome::Failed;
     // Without SQLITE_OPEN_CREATE a missing database stays missing; with NOFOLLOW a database
@@ -435,12 +462,9 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
     auto deadline = std::chrono::steady_clock::now() + budget;
     sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
 
-    if (!words_ || words_->empty())
+    if (!matcher_)
         return HistoryOutcome::Done;
-    const LikeMatcher matcher(*words_, sqlite3_limit(db, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1));
-    if (matcher.empty())
-        return HistoryOutcome::Done;
-    return removeInOneTransaction(db, target, matcher);
+    return removeInOneTransaction(db, target, *matcher_);
 }
 
 HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome outcome)
@@ -465,15 +489,12 @@ HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const 
         (void)removeFrom(joinPath(base, store.file), {store.table, store.urlColumn, store.idColumn, store.cleanup});
     }
     // The session store lists open and closed tabs: the matching ones are taken out of it.
-    if (browser.cleansSessionStore && words_ && !words_->empty()) {
-        const LikeMatcher matcher(*words_, kLikePatternLimit);
+    if (browser.cleansSessionStore && matcher_)
         for (const auto& file : sessionStoreFilesOf(fileManager_, folder))
-            (void)cleanSessionStoreFile(fileManager_, file, matcher);
-    }
+            (void)cleanSessionStoreFile(fileManager_, file, *matcher_);
     // The session files can reopen the deleted pages; they go even when no row matched.
-    const std::string profile = parentPath(path);
     for (const char* file : browser.historySessionFiles)
-        (void)fileManager_.removeItem(joinPath(profile, file));
+        (void)fileManager_.removeItem(joinPath(folder, file));
     log_.log(std::string(browser.categoryName) + " Deleted");
     return outcome;
 }

@@ -6,6 +6,7 @@
 // descriptor and never through a link; no code stored in it runs (triggers and views are off,
 // the searched tables must be real tables), and each database has a time budget.
 
+#include "core/adult/LikeMatcher.h"
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserModel.h"
 #include "core/platform/FileManager.h"
@@ -75,12 +76,17 @@ public:
 private:
     // The removal for one browser: its database's rows, then the session files beside it.
     HistoryOutcome deleteAdultHistory(const Browser& browser, const std::string& path);
+    // Opens the checked database's folder (fd -1 with the reason when the rules refuse it).
+    [[nodiscard]] HistoryOutcome openChecked(const std::string& path, OpenedParent& parent) const;
     // Opens the database, removes the matching rows and their visits.
     [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const MatchTarget& target);
     // Logs a database that was not cleaned.
     HistoryOutcome report(const std::string& path, HistoryOutcome outcome);
 
     std::shared_ptr<const WordList> words_;
+    // Built once from the words, shared by every database and session file this removal
+    // cleans; none when no word can match.
+    std::optional<LikeMatcher> matcher_;
     FileManager& fileManager_;
     SystemLog& log_;
 };
