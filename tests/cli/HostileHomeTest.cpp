@@ -237,7 +237,7 @@ TEST(HostileHome, UsersLinkedOutOfTheVolumeIsReadInsideIt)
     ASSERT_EQ(test::runSweepora({"demo-volume", root, "--user", "alice"}).exitCode, 0);
     fs::rename(root + "/Users", outside);  // alice's whole home, now outside the volume
 
-    for (const std::string target : {outside, std::string("../../outside")}) {
+    for (const std::string& target : {outside, std::string("../../outside")}) {
         SCOPED_TRACE("Users -> " + target);
         fs::remove(root + "/Users");
         fs::create_directory_symlink(target, root + "/Users");
@@ -266,7 +266,7 @@ TEST(HostileHome, ALoginThatIsNotAPlainNameChangesNothing)
     const std::string root = t.root() + "/box/volume";
     ASSERT_EQ(test::runSweepora({"demo-volume", root, "--user", "alice"}).exitCode, 0);
     // What <root>/Users/<login> would name for each login, laid with caches and a Trash.
-    for (const std::string place : {t.root() + "/box", root, root + "/Users", root + "/Users/a/b"}) {
+    for (const std::string& place : {t.root() + "/box", root, root + "/Users", root + "/Users/a/b"}) {
         writeFiles(place + "/Library/Caches/com.example", 3);
         writeFiles(place + "/.Trash/folder", 3);
     }
@@ -562,8 +562,9 @@ TEST(HostileHome, HistoryDatabasesWithCodeOfTheirOwnEndPromptly)
         // A bound, not a timing: below the 30-second budget, so nothing stored ran until cut.
         EXPECT_LT(took, std::chrono::seconds(20));
         EXPECT_EQ(r.exitCode, command == "clean" ? 4 : 0) << r.err;
-        if (command == "clean")
+        if (command == "clean") {
             EXPECT_EQ(notCleaned(r.err), Strings{safari.path + ": not a history database"}) << r.err;
+        }
         EXPECT_EQ(test::readAll(safari.path), safariBytes) << "the Safari database changed";
         EXPECT_EQ(HistoryHome::urls(chrome.path, chrome.browser->tables), kNewsOnly);
         EXPECT_EQ(HistoryHome::urls(firefox.path, firefox.browser->tables), kNewsOnly);

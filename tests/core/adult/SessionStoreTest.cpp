@@ -87,8 +87,9 @@ TEST(SessionStore, TakesOutMatchingEntriesAndKeepsPositionsValid)
     for (const auto& c : cases) {
         const auto after = withoutMatchingEntries(c.before, hasXxx);
         ASSERT_EQ(after.has_value(), c.after.has_value()) << c.why;
-        if (after)
+        if (after) {
             EXPECT_EQ(*parseJson(*after), *parseJson(*c.after)) << c.why;
+        }
     }
 }
 
