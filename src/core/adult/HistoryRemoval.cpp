@@ -245,6 +245,26 @@ const char* describe(HistoryOutcome outcome)
     return "could not be cleaned; left as it was";
 }
 
+HistoryOutcome historyOutcomeOf(RemoveResult result)
+{
+    switch (result) {
+    case RemoveResult::Removed:
+        return HistoryOutcome::Done;
+    case RemoveResult::NotFound:
+        return HistoryOutcome::NotFound;
+    case RemoveResult::Refused:
+        return HistoryOutcome::Refused;
+    case RemoveResult::ThroughLink:
+        return HistoryOutcome::ThroughLink;
+    case RemoveResult::ReadOnly:
+        return HistoryOutcome::ReadOnly;
+    case RemoveResult::OtherFileSystem:
+    case RemoveResult::Failed:
+        break;
+    }
+    return HistoryOutcome::Failed;
+}
+
 HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
 {
     OpenedParent parent;
@@ -256,18 +276,8 @@ HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
 HistoryOutcome HistoryRemoval::openChecked(const std::string& path, OpenedParent& parent) const
 {
     parent = fileManager_.openParentForChange(path);
-    if (parent.fd < 0) {
-        switch (parent.result) {
-        case RemoveResult::NotFound:
-            return HistoryOutcome::NotFound;
-        case RemoveResult::ThroughLink:
-            return HistoryOutcome::ThroughLink;
-        case RemoveResult::Refused:
-            return HistoryOutcome::Refused;
-        default:
-            return HistoryOutcome::Failed;
-        }
-    }
+    if (parent.fd < 0)
+        return historyOutcomeOf(parent.result);
     struct stat st {};
     HistoryOutcome outcome = HistoryOutcome::Done;
     if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)

@@ -34,6 +34,8 @@ enum class HistoryOutcome {
 };
 // Why a database was not cleaned, for the user ("locked", "refused as a link", ...).
 [[nodiscard]] const char* describe(HistoryOutcome outcome);
+// What a file layer's answer means for a store the removal changes: Removed is Done.
+[[nodiscard]] HistoryOutcome historyOutcomeOf(RemoveResult result);
 // Done and NotFound are what a clean wants; the rest mean that the history stayed.
 [[nodiscard]] inline bool isCleaned(HistoryOutcome outcome)
 {

@@ -240,25 +240,6 @@ std::optional<std::string> filtered(Json& session, const Matches& matches)
     }
 }
 
-HistoryOutcome outcomeOf(RemoveResult result)
-{
-    switch (result) {
-    case RemoveResult::Removed:
-        return HistoryOutcome::Done;
-    case RemoveResult::NotFound:
-        return HistoryOutcome::NotFound;
-    case RemoveResult::Refused:
-        return HistoryOutcome::Refused;
-    case RemoveResult::ThroughLink:
-        return HistoryOutcome::ThroughLink;
-    case RemoveResult::ReadOnly:
-        return HistoryOutcome::ReadOnly;
-    case RemoveResult::OtherFileSystem:
-    case RemoveResult::Failed:
-        break;
-    }
-    return HistoryOutcome::Failed;
-}
 
 bool isSessionBackupName(std::string_view name)
 {
@@ -316,7 +297,7 @@ HistoryOutcome cleanSessionStoreFile(FileManager& files, const std::string& path
 {
     // The rules of a change first, so that nothing outside them is even read.
     if (const RemoveResult allowed = files.checkRemoval(path); allowed != RemoveResult::Removed)
-        return outcomeOf(allowed);
+        return historyOutcomeOf(allowed);
     const auto bytes = files.contentsAtPath(path, kMaxJsonFileBytes);
     if (!bytes)
         return files.fileExistsAtPath(path) ? HistoryOutcome::NotADatabase : HistoryOutcome::NotFound;
@@ -335,7 +316,7 @@ HistoryOutcome cleanSessionStoreFile(FileManager& files, const std::string& path
     const std::string encoded = encodeMozLz4(*cleaned);
     if (encoded.empty())
         return HistoryOutcome::Failed;
-    return outcomeOf(files.replaceFileContents(path, encoded));
+    return historyOutcomeOf(files.replaceFileContents(path, encoded));
 }
 
 std::vector<std::string> sessionStoreFilesOf(FileManager& files, const std::string& profileFolder)
