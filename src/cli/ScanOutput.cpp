@@ -24,6 +24,8 @@ Json itemToJson(const ScanItem& item)
         j["isHeader"] = *item.isHeader;
     if (item.Path)
         j["Path"] = *item.Path;
+    if (!item.rewrittenFiles.empty())
+        j["RewrittenFiles"] = item.rewrittenFiles;
     if (item.bytes)
         j["bytes"] = *item.bytes;
     if (item.incomplete)

@@ -125,7 +125,7 @@ TEST(CleanCommand, TheDryRunListsExactlyWhatTheCleanThenRemoves)
     for (const auto& line : lines(dry.out))
         (line.starts_with("history: ") ? histories : paths).push_back(line);
     ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(histories.size(), 3u) << dry.out;
+    EXPECT_EQ(histories.size(), 4u) << dry.out;  // three adult-history items and Firefox's history
     EXPECT_NE(dry.out.find("history: " + d.v.home("Library/Safari/History.db") + " (Safari Adult History"),
               std::string::npos);
 
@@ -187,8 +187,11 @@ TEST(CleanCommand, SelectionsActInOrderAsClicks)
     ASSERT_EQ(dry.exitCode, 0) << dry.err;
     const auto scan = nlohmann::json::parse(test::runSweepora({"scan", "--root", d.v.root(), "--user", "demo", "--json"}).out);
     std::vector<std::string> rowZero;
+    // The dry run leaves out the row's paths with nothing at them.
     for (const auto& p : scan[1]["List"][0]["AllList"])
-        rowZero.push_back(p.get<std::string>());
+        if (std::filesystem::exists(std::filesystem::symlink_status(p.get<std::string>())))
+            rowZero.push_back(p.get<std::string>());
+    ASSERT_FALSE(rowZero.empty());
     ASSERT_EQ(scan[1]["Name"], "Chrome");
     EXPECT_EQ(lines(dry.out), rowZero);
 }

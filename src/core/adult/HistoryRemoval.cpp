@@ -445,7 +445,8 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, co
 
 } // namespace
 
-HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTarget& target)
+HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTarget& target,
+                                          const LikeMatcher* matcher)
 {
     OpenedParent parent;
     const HistoryOutcome checked = openChecked(path, parent);
@@ -472,9 +473,9 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
     auto deadline = std::chrono::steady_clock::now() + budget;
     sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
 
-    if (!matcher_)
+    if (!matcher)
         return HistoryOutcome::Done;
-    return removeInOneTransaction(db, target, *matcher_);
+    return removeInOneTransaction(db, target, *matcher);
 }
 
 HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome outcome)
@@ -484,10 +485,11 @@ HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome ou
     return outcome;
 }
 
-HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
+HistoryOutcome HistoryRemoval::removeRows(const Browser& browser, const std::string& path,
+                                          const LikeMatcher* matcher)
 {
     const HistoryOutcome outcome =
-        removeFrom(path, {browser.historyTables.table, "url", "id", browser.historyCleanup});
+        removeFrom(path, {browser.historyTables.table, "url", "id", browser.historyCleanup}, matcher);
     if (outcome != HistoryOutcome::Done)
         return report(path, outcome);
     // The stores beside the history that hold the same addresses; one that is missing or
@@ -496,8 +498,27 @@ HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const 
     for (const auto& store : browser.companionStores) {
         const std::string base =
             store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
-        (void)removeFrom(joinPath(base, store.file), {store.table, store.urlColumn, store.idColumn, store.cleanup});
+        (void)removeFrom(joinPath(base, store.file), {store.table, store.urlColumn, store.idColumn, store.cleanup},
+                         matcher);
     }
+    return outcome;
+}
+
+HistoryOutcome HistoryRemoval::deleteAllHistory(const Browser& browser, const std::string& path)
+{
+    static const LikeMatcher everyAddress = LikeMatcher::everyAddress();
+    const HistoryOutcome outcome = removeRows(browser, path, &everyAddress);
+    if (outcome == HistoryOutcome::Done)
+        log_.log(std::string(browser.categoryName) + " History Deleted");
+    return outcome;
+}
+
+HistoryOutcome HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
+{
+    const std::string folder = parentPath(path);
+    const HistoryOutcome outcome = removeRows(browser, path, matcher_ ? &*matcher_ : nullptr);
+    if (outcome != HistoryOutcome::Done)
+        return outcome;
     // The session store lists open and closed tabs: the matching ones are taken out of it.
     if (browser.cleansSessionStore && matcher_)
         for (const auto& file : sessionStoreFilesOf(fileManager_, folder))
@@ -526,10 +547,11 @@ HistoryOutcome HistoryRemoval::deleteFireFoxAdultHistory(const std::string& path
 
 std::optional<HistoryOutcome> HistoryRemoval::deleteForItemName(const std::string& nameText, const std::string& path)
 {
-    const Browser* browser = browserForAdultHistoryItem(nameText);
-    if (!browser)
-        return std::nullopt;
-    return deleteAdultHistory(*browser, path);
+    if (const Browser* browser = browserForAdultHistoryItem(nameText))
+        return deleteAdultHistory(*browser, path);
+    if (const Browser* browser = browserForHistoryItem(nameText))
+        return deleteAllHistory(*browser, path);
+    return std::nullopt;
 }
 
 } // namespace sweepora

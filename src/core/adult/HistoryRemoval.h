@@ -61,8 +61,13 @@ public:
     HistoryOutcome deleteChromeAdultHistory(const std::string& path);   // also "Current Session", "Current Tabs"
     HistoryOutcome deleteFireFoxAdultHistory(const std::string& path);
 
-    // Hands the path to the removal named by an adult-history item's "NameText"; nothing for
-    // any other name.
+    // Removes every history row of the browser's database at `path` and every page of its
+    // companion stores, keeping what the removal keeps (bookmarked places), without touching
+    // its session files; the database is rebuilt as after any removal.
+    HistoryOutcome deleteAllHistory(const Browser& browser, const std::string& path);
+
+    // Hands the path to the removal named by an adult-history item's "NameText", or to the
+    // removal of every row for a browser's history item; nothing for any other name.
     std::optional<HistoryOutcome> deleteForItemName(const std::string& nameText, const std::string& path);
 
     // The checks the removal makes before it opens a database, without opening it: Done
@@ -80,8 +85,11 @@ private:
     HistoryOutcome deleteAdultHistory(const Browser& browser, const std::string& path);
     // Opens the checked database's folder (fd -1 with the reason when the rules refuse it).
     [[nodiscard]] HistoryOutcome openChecked(const std::string& path, OpenedParent& parent) const;
-    // Opens the database, removes the matching rows and their visits.
-    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const MatchTarget& target);
+    // Opens the database, removes the rows the matcher takes (none without one) and their visits.
+    [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const MatchTarget& target,
+                                            const LikeMatcher* matcher);
+    // The database's rows, then the companion stores beside it.
+    HistoryOutcome removeRows(const Browser& browser, const std::string& path, const LikeMatcher* matcher);
     // Logs a database that was not cleaned.
     HistoryOutcome report(const std::string& path, HistoryOutcome outcome);
 

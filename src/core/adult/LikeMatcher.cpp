@@ -180,10 +180,19 @@ std::int32_t LikeMatcher::child(std::int32_t node, unsigned char byte) const
     return -1;
 }
 
+LikeMatcher LikeMatcher::everyAddress()
+{
+    LikeMatcher matcher;
+    matcher.matchesEvery_ = true;
+    return matcher;
+}
+
 bool LikeMatcher::matches(const char* address) const
 {
     if (!address)
         return false;
+    if (matchesEvery_)
+        return true;
     if (hasPlainWords_ && !table_.empty()) {
         std::size_t state = 0;
         for (const char* p = address; *p; ++p) {

@@ -19,14 +19,18 @@ public:
     // patternLengthLimit: the connection's SQLITE_LIMIT_LIKE_PATTERN_LENGTH; a longer pattern
     // makes the query fail, so such a word matches nothing.
     explicit LikeMatcher(const WordList& words, int patternLengthLimit = 50000);
+    // The matcher that takes every address that is not null (a removal of all history rows).
+    [[nodiscard]] static LikeMatcher everyAddress();
 
     // address: a column's text as SQLite hands it out (NUL-terminated; LIKE reads it only up
     // to the first NUL). A null address (an SQL NULL) never matches.
     [[nodiscard]] bool matches(const char* address) const;
     // True when no address can match (no usable word).
-    [[nodiscard]] bool empty() const { return !hasPlainWords_ && likePatterns_.empty(); }
+    [[nodiscard]] bool empty() const { return !matchesEvery_ && !hasPlainWords_ && likePatterns_.empty(); }
 
 private:
+    LikeMatcher() = default;
+
     struct Node {
         std::int32_t fail = 0;
         std::uint32_t firstEdge = 0;  // edges_[firstEdge, firstEdge + edgeCount)
@@ -55,6 +59,7 @@ private:
     std::size_t classCount_ = 1;
     std::vector<std::int32_t> table_;
     bool hasPlainWords_ = false;
+    bool matchesEvery_ = false;
     std::vector<std::string> likePatterns_;  // "%" + word + "%", for sqlite3_strlike
 };
 

@@ -4,6 +4,58 @@
 
 namespace sweepora {
 
+namespace {
+
+// Chrome's items, relative to each profile folder, the same in every layout. The first paths of
+// each item are those of older versions; today's follow.
+const std::vector<ItemRule>& chromeProfileItems()
+{
+    static const std::vector<ItemRule> items = {
+        {"Cookies (%@)",
+         {"Cookies", "Cookies-journal", "Network/Cookies", "Safe Browsing Cookies",
+          "Extension Cookies"},
+         {"Cookies", "Network/Cookies", "Safe Browsing Cookies", "Extension Cookies"}},
+        {"Visited Links (%@)", {"Visited Links"}},
+        {"History (%@)",
+         {"History-journal", "History", "History Provider Cache", "Network Action Predictor",
+          "Shortcuts", "DIPS", "BrowsingTopicsSiteData", "BrowsingTopicsState", "DownloadMetadata",
+          "Download Service", "Segmentation Platform", "Conversions"},
+         {"History", "Network Action Predictor", "Shortcuts", "DIPS", "BrowsingTopicsSiteData",
+          "Conversions"}},
+        {"Login Data (%@)",
+         {"Login Data", "Login Data-journal", "Login Data For Account", "Affiliation Database"},
+         {"Login Data", "Login Data For Account", "Affiliation Database"}},
+        {"LastSession (%@)",
+         {"Session Storage", "Last Session", "Last Tabs", "Sessions", "Sessions_Encrypted"}},
+        {"User preferences (%@)", {"Preferences"}},
+        {"Favicons (%@)", {"Favicons", "Favicons-journal"}, {"Favicons"}},
+        {"Top Sites (%@)", {"Top Sites", "Top Sites-journal"}, {"Top Sites"}},
+        {"Local Storage (%@)",
+         {"databases", "File System", "IndexedDB", "Local Storage", "Pepper Data", "Storage",
+          "Web Data", "Web Data-journal", "Account Web Data", "Service Worker", "WebStorage",
+          "Trust Tokens", "Reporting and NEL", "Network Persistent State",
+          "SCT Auditing Pending Reports", "Site Characteristics Database",
+          "heavy_ad_intervention_opt_out.db", "Network/Reporting and NEL",
+          "Network/Network Persistent State", "Network/TransportSecurity", "Network/Trust Tokens",
+          "Network/SCT Auditing Pending Reports", "TransportSecurity", "shared_proto_db",
+          "AutofillStrikeDatabase", "BudgetDatabase", "PersistentOriginTrials", "ClientCertificates",
+          "blob_storage", "SharedStorage", "MediaDeviceSalts",
+          "MediaFoundationCdmData", "QuotaManager", "Feature Engagement Tracker",
+          "commerce_subscription_db", "discounts_db", "discount_infos_db", "parcel_tracking_db",
+          "chrome_cart_db", "optimization_guide_hint_cache_store", "PrivateAggregation",
+          "AggregationService", "InterestGroups", "Interest Groups", "BrowsingDataModel",
+          "declarative_performance_observer.db"},
+         {"Web Data", "Account Web Data", "Trust Tokens", "Reporting and NEL",
+          "heavy_ad_intervention_opt_out.db", "Network/Reporting and NEL", "Network/Trust Tokens",
+          "SharedStorage", "MediaDeviceSalts",
+          "PrivateAggregation", "AggregationService", "InterestGroups", "Interest Groups",
+          "declarative_performance_observer.db"}},
+    };
+    return items;
+}
+
+} // namespace
+
 const Browser& safariBrowser()
 {
     static const Browser safari{
@@ -28,19 +80,31 @@ const Browser& safariBrowser()
                 // Cookies and caches live beside Safari's own folder: relative to the home folder.
                 .items =
                     {
+                        // The first paths of each item are those of older versions; today's follow (the
+                        // sandbox container of Safari 14 and later among them).
                         {"Cookies",
                          {"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies",
-                          "Library/Cookies/Cookies.binarycookies"}},
-                        {"Browser Caches", {"Library/Caches/com.apple.Safari"}},
+                          "Library/Cookies/Cookies.binarycookies", "Library/Containers/com.apple.Safari/Data/Library/Cookies/Cookies.binarycookies",
+                          "Library/Containers/com.apple.Safari/Data/Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/HTTPStorages/com.apple.Safari"}},
+                        {"Browser Caches",
+                         {"Library/Caches/com.apple.Safari", "Library/Containers/com.apple.Safari/Data/Library/Caches/com.apple.Safari",
+                          "Library/Caches/com.apple.Safari.SafeBrowsing", "Library/Containers/com.apple.Safari/Data/Library/Caches/com.apple.Safari.SafeBrowsing"}},
                         {"History",
-                         {"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"}},
+                         {"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal",
+                          "Library/Safari/History.db-shm", "Library/Safari/History.db-lock"},
+                         {"Library/Safari/History.db"}},
                         {"Bookmarks", {"Library/Safari/Bookmarks.plist"}},
                         {"Downloads", {"Library/Safari/Downloads.plist"}},
-                        {"LastSession", {"Library/Safari/LastSession.plist"}},
+                        {"LastSession", {"Library/Safari/LastSession.plist", "Library/Safari/RecentlyClosedTabs.plist",
+                                         "Library/Containers/com.apple.Safari/Data/Library/Safari/LastSession.plist", "Library/Containers/com.apple.Safari/Data/Library/Safari/RecentlyClosedTabs.plist"}},
                         {"User preferences", {"Library/Safari/Configurations.plist.signed"}},
-                        {"Favicons", {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons"}},
+                        {"Favicons",
+                         {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons", "Library/Safari/Favicon Cache",
+                          "Library/Safari/Touch Icons Cache", "Library/Safari/Template Icons"}},
                         {"TopSites", {"Library/Safari/TopSites.plist"}},
-                        {"Local Storage", {"Library/Safari/LocalStorage", "Library/Safari/Databases"}},
+                        {"Local Storage",
+                         {"Library/Safari/LocalStorage", "Library/Safari/Databases", "Library/Containers/com.apple.Safari/Data/Library/WebKit/WebsiteData",
+                          "Library/Containers/com.apple.Safari/Data/Library/WebKit/WebsiteDataStore", "Library/WebKit/com.apple.Safari"}},
                         {"Reading List", {"Library/Safari/ReadingListArchives"}},
                         {"Form", {"Library/Safari/Form Values"}},
                         {"Recent Search", {"Library/Safari/SearchDescriptions.plist"}},
@@ -109,23 +173,25 @@ const Browser& chromeBrowser()
             {
                 .bundlePath = "/Applications/Google Chrome.app",
                 .dataFolder = "Library/Application Support/Google/Chrome",
-                .items =
-                    {
-                        {"Cookies (%@)", {"Cookies", "Cookies-journal"}},
-                        {"Visited Links (%@)", {"Visited Links"}},
-                        {"History (%@)", {"History-journal", "History", "History Provider Cache"}},
-                        {"Login Data (%@)", {"Login Data", "Login Data-journal"}},
-                        {"LastSession (%@)", {"Session Storage", "Last Session", "Last Tabs"}},
-                        {"User preferences (%@)", {"Preferences"}},
-                        {"Favicons (%@)", {"Favicons", "Favicons-journal"}},
-                        {"Top Sites (%@)", {"Top Sites", "Top Sites-journal"}},
-                        {"Local Storage (%@)",
-                         {"databases", "File System", "IndexedDB", "Local Storage", "Pepper Data", "Storage",
-                          "Web Data", "Web Data-journal"}},
-                    },
+                .items = chromeProfileItems(),
                 .cachesItemName = "Browser Caches",
                 .profileCaches = {"Application Cache", "GPUCache"},
                 .sharedCaches = {"Library/Caches/Google/Chrome"},
+                .newerProfileCaches = {"Cache", "Code Cache", "DawnGraphiteCache", "DawnWebGPUCache", "DawnCache",
+                                       "Shared Dictionary", "ServerCertificate", "ServerCertificate-journal",
+                                       "ServerCertificate-wal", "ServerCertificate-shm", "GrShaderCache", "ShaderCache",
+                                       "VideoDecodeStats"},
+                .newerSharedCaches = {"Library/Application Support/Google/Chrome/GPUPersistentCache",
+                                 "Library/Application Support/Google/Chrome/GrShaderCache",
+                                 "Library/Application Support/Google/Chrome/GraphiteDawnCache",
+                                 "Library/Application Support/Google/Chrome/ShaderCache",
+                                 "Library/Application Support/Google/Chrome/component_crx_cache"},
+                .sharedItems =
+                    {
+                        // URL-keyed usage metrics: the pages visited, outside the profiles.
+                        {"Usage Metrics",
+                         {"Library/Application Support/Google/Chrome/segmentation_platform"}},
+                    },
                 .history = {HistoryLocation::Base::DataFolder, "Default/History"},
                 .preferenceFiles = {"Preferences"},
                 .extensionsFolder = "Extensions",
@@ -189,19 +255,40 @@ const Browser& firefoxBrowser()
             {
                 .bundlePath = "/Applications/Firefox.app",
                 .dataFolder = "Library/Application Support/Firefox/Profiles",
+                // The first paths of each item are those of older versions; today's follow.
                 .items =
                     {
-                        {"Cookies", {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
+                        {"Cookies",
+                         {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"},
+                         {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
                         {"Browser Caches",
-                         {"~/Library/Caches/Mozilla/updates/Applications/Firefox", "~/Library/Caches/Firefox"}},
-                        {"Login Data", {"logins.json", "key3.db"}},
-                        {"LastSession", {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak"}},
+                         {"~/Library/Caches/Mozilla/updates/Applications/Firefox", "~/Library/Caches/Firefox", "cache2",
+                          "startupCache", "thumbnails", "shader-cache", "OfflineCache", "jumpListCache"}},
+                        {"Login Data",
+                         {"logins.json", "key3.db", "logins.db", "logins-backup.json", "key4.db", "signons.sqlite"},
+                         {"key4.db", "signons.sqlite"}},
+                        {"LastSession",
+                         {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak", "sessionstore.jsonlz4",
+                          "sessionstore.js"}},
                         {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
                         {"Local Storage",
                          {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
-                          "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf"}},
-                        {"Crash Reports", {"~/Library/Application Support/Firefox/Crash Reports"}},
+                          "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf",
+                          "storage/default", "storage/temporary", "storage/to-be-removed", "storage/ls-archive.sqlite",
+                          "storage.sqlite", "cert9.db", "cert_override.txt", "SiteSecurityServiceState.txt",
+                          "SiteSecurityServiceState.bin", "AlternateServices.txt", "AlternateServices.bin",
+                          "autofill-profiles.json", "serviceworker.txt", "search.json.mozlz4",
+                          "bounce-tracking-protection.sqlite", "protections.sqlite"},
+                         {"formhistory.sqlite", "permissions.sqlite", "content-prefs.sqlite", "storage/ls-archive.sqlite",
+                          "storage.sqlite", "cert9.db", "bounce-tracking-protection.sqlite", "protections.sqlite"}},
+                        {"Crash Reports", {"~/Library/Application Support/Firefox/Crash Reports", "crashes",
+                                           "minidumps"}},
                     },
+                // Places with a bookmark or a keyword keep their row, as in the adult-history removal.
+                .historyItemName = "History",
+                .historyItemFiles = {"places.sqlite", "places.sqlite-wal", "places.sqlite-shm", "places.sqlite-journal",
+                                     "favicons.sqlite", "favicons.sqlite-wal", "favicons.sqlite-shm",
+                                     "favicons.sqlite-journal"},
                 .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
                 .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
                 .extensionsFolder = "",  // extensions.json in each profile folder
@@ -248,6 +335,14 @@ const Browser* browserForCategory(std::string_view categoryName)
 const Browser* browserForAdultHistoryItem(std::string_view nameText)
 {
     return findBrowser([&](const Browser& b) { return nameText == b.adultHistoryName; });
+}
+
+const Browser* browserForHistoryItem(std::string_view nameText)
+{
+    return findBrowser([&](const Browser& b) {
+        const char* name = layoutOf(b).historyItemName;
+        return name && nameText == name;
+    });
 }
 
 const Browser* browserRunningAs(std::string_view runningName)

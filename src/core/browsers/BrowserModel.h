@@ -18,11 +18,17 @@ inline constexpr const char* kBrowserExtensionsCategoryName = "Browser Extension
 
 // One item of a fixed table: its name and its paths. Paths are relative to the table's base
 // folder; one that starts with "~/" is relative to the home folder. "%@" in a name stands for
-// the profile's display name.
+// the profile's display name. `databases` are the item's SQLite files (listed in `paths` or
+// not): each brings its "-wal", "-shm" and "-journal", which hold its latest rows; they come
+// after the paths, each path once.
 struct ItemRule {
     const char* name;
-    std::vector<const char*> paths;
+    std::vector<const char*> paths = {};
+    std::vector<const char*> databases = {};
 };
+
+// The files beside an SQLite database that hold its latest pages.
+inline constexpr const char* kDatabaseCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // A history layout: the table searched by `url` and deleted from by `id`, and the visits table
 // whose column points at that id.
@@ -66,13 +72,13 @@ struct HistoryCleanup {
         std::vector<const char*> tables;
         const char* sql;
     };
-    std::vector<IdSet> idSets;
-    std::vector<Dependent> dependents;
+    std::vector<IdSet> idSets = {};
+    std::vector<Dependent> dependents = {};
     // Matched rows for which this holds keep their row (a bookmarked Firefox place); their
     // dependents still go, and `keptReset` is applied to them. Empty: every matched row goes.
     const char* keepWhen = "";
     const char* keptReset = "";
-    std::vector<Orphans> orphans;
+    std::vector<Orphans> orphans = {};
 };
 
 // A database beside the history that holds the same addresses (favicons, top sites, omnibox
@@ -84,7 +90,7 @@ struct CompanionStore {
     const char* table;
     const char* urlColumn;
     const char* idColumn;  // the key the matched rows are deleted by ("rowid" where there is no id)
-    HistoryCleanup cleanup;
+    HistoryCleanup cleanup = {};
 };
 
 // How a browser's profiles are found below its data folder.
@@ -105,16 +111,27 @@ struct HistoryLocation {
 struct BrowserLayout {
     const char* bundlePath;  // a macOS path below the volume root; the browser is installed when it exists
     const char* dataFolder;  // home-relative; the profiles live here
-    std::vector<ItemRule> items;  // relative to each profile folder (ProfileRule::None: the home)
-    std::vector<const char*> untickedItems;  // items that start unticked
+    std::vector<ItemRule> items = {};  // relative to each profile folder (ProfileRule::None: the home)
+    std::vector<const char*> untickedItems = {};  // items that start unticked
     // A last item that gathers each profile's cache folders and shared ones (Chrome).
     const char* cachesItemName = nullptr;
-    std::vector<const char*> profileCaches;  // relative to each profile folder
-    std::vector<const char*> sharedCaches;   // home-relative
+    std::vector<const char*> profileCaches = {};  // relative to each profile folder
+    std::vector<const char*> sharedCaches = {};   // home-relative
+    // The cache folders of newer versions, after the first ones: per profile, then shared.
+    std::vector<const char*> newerProfileCaches = {};
+    std::vector<const char*> newerSharedCaches = {};
+    // Items of the whole data folder (not of one profile), after the caches item; home-relative.
+    std::vector<ItemRule> sharedItems = {};
+    // An item of each profile, last, that removes the rows of the browser's history database
+    // and the pages of its companion stores (every row matches) and keeps what the history
+    // removal keeps (bookmarked places): its "Path" is the profile's history database and its
+    // size is that of `historyItemFiles` (profile-relative). None when `historyItemName` is null.
+    const char* historyItemName = nullptr;
+    std::vector<const char*> historyItemFiles = {};
     HistoryLocation history;
     // The files "Reset Browsers Preferences to Defaults" removes, relative to each profile
     // folder (ProfileRule::None: the home).
-    std::vector<const char*> preferenceFiles;
+    std::vector<const char*> preferenceFiles = {};
     const char* extensionsFolder;  // relative to each profile (ProfileRule::None: the home)
 };
 
@@ -128,19 +145,19 @@ enum class ExtensionsReader {
 struct Browser {
     const char* categoryName;      // "Safari", "Chrome", "Firefox"
     const char* runningName;       // as the workspace names the running application
-    std::vector<const char*> executables;  // process names that are this browser
+    std::vector<const char*> executables = {};  // process names that are this browser
     const char* panelName;         // its row in the running-browsers panel
     const char* adultHistoryName;  // its item in the "Adult History" category
     const char* extensionsHeader;  // its header row in "Browser Extensions"
     // Session files beside the history database that can reopen deleted pages; they go with
     // every adult-history removal.
-    std::vector<const char*> historySessionFiles;
+    std::vector<const char*> historySessionFiles = {};
     // Whether the profile's session store files (Firefox's mozLz4 JSON) are cleaned of the
     // matching pages rather than removed.
     bool cleansSessionStore = false;
     HistoryTables historyTables;
-    HistoryCleanup historyCleanup;
-    std::vector<CompanionStore> companionStores;
+    HistoryCleanup historyCleanup = {};
+    std::vector<CompanionStore> companionStores = {};
     ProfileRule profiles;
     ExtensionsReader extensions;
     BrowserLayout mac;             // the macOS volume layout
@@ -159,6 +176,8 @@ struct Browser {
 
 [[nodiscard]] const Browser* browserForCategory(std::string_view categoryName);
 [[nodiscard]] const Browser* browserForAdultHistoryItem(std::string_view nameText);
+// The browser whose history item (the one that removes every history row) has this name.
+[[nodiscard]] const Browser* browserForHistoryItem(std::string_view nameText);
 [[nodiscard]] const Browser* browserRunningAs(std::string_view runningName);
 // The application name a process's executable name stands for: a browser's running name, or
 // the executable's own name.

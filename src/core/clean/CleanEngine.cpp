@@ -74,4 +74,9 @@ bool isAdultHistoryItemName(const std::string& nameText)
     return browserForAdultHistoryItem(nameText) != nullptr;
 }
 
+bool isHistoryItemName(const std::string& nameText)
+{
+    return isAdultHistoryItemName(nameText) || browserForHistoryItem(nameText) != nullptr;
+}
+
 } // namespace sweepora

@@ -47,5 +47,7 @@ void cleanSelected(const CategoryList& categories, CleanSink& sink);
 void cleanItems(const ItemList& items, CleanSink& sink);
 // True for the three names whose history the removal knows ("Safari Adult History"...).
 [[nodiscard]] bool isAdultHistoryItemName(const std::string& nameText);
+// An adult-history item's name, or a browser's history item (the one that removes every row).
+[[nodiscard]] bool isHistoryItemName(const std::string& nameText);
 
 } // namespace sweepora

@@ -39,7 +39,7 @@ public:
     // Only the names the history removal knows are searched; any other is left alone there too.
     void removeHistory(const std::string& nameText, const std::string& databasePath) override
     {
-        if (!isAdultHistoryItemName(nameText))
+        if (!isHistoryItemName(nameText))
             return;
         const HistoryOutcome outcome = historyRemoval_.checkDatabase(databasePath);
         if (outcome == HistoryOutcome::NotFound)

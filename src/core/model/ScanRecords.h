@@ -33,7 +33,10 @@ struct ScanItem {
     int isChecked = kChecked;
     bool isEnabled = true;
     std::optional<bool> isHeader;  // true: ordinary row; false or absent: header row
-    std::optional<std::string> Path;  // adult-history items: the history database
+    std::optional<std::string> Path;  // adult-history and history-rows items: the history database
+    // History-rows items: the files whose rows the item removes (the database and its
+    // companions); the item's size is theirs.
+    std::vector<std::string> rewrittenFiles;
 
     // The 64-bit total behind sizeText, when the item was sized.
     std::optional<std::int64_t> bytes;

@@ -33,12 +33,10 @@ std::int64_t countSize(const ScanEnv& env, ItemList& items)
     for (auto& item : items) {
         std::int64_t itemTotal = 0;
         bool complete = true;
-        if (item->AllList) {
-            for (const auto& path : *item->AllList) {
-                const SizeResult size = fileSizeOf(env, path);
-                itemTotal += size.bytes;
-                complete = complete && size.complete;
-            }
+        for (const auto& path : item->AllList ? *item->AllList : item->rewrittenFiles) {
+            const SizeResult size = fileSizeOf(env, path);
+            itemTotal += size.bytes;
+            complete = complete && size.complete;
         }
         item->incomplete = !complete;
         // Once per item and scan: the size shown is what could be read.

@@ -62,13 +62,39 @@ ItemList buildItems(const ScanEnv& env, const std::vector<ItemRule>& rules, cons
     ItemList items;
     for (const auto& rule : rules) {
         std::vector<std::string> paths;
-        for (const char* p : rule.paths) {
-            const std::string_view path = p;
-            paths.push_back(path.starts_with("~/") ? env.volume.home(path.substr(2)) : joinPath(base, path));
-        }
+        const auto add = [&](const std::string& relative) {
+            const std::string_view path = relative;
+            std::string full = path.starts_with("~/") ? env.volume.home(path.substr(2)) : joinPath(base, path);
+            if (std::find(paths.begin(), paths.end(), full) == paths.end())
+                paths.push_back(std::move(full));
+        };
+        for (const char* path : rule.paths)
+            add(path);
+        for (const char* database : rule.databases)
+            add(database);
+        for (const char* database : rule.databases)
+            for (const char* suffix : kDatabaseCompanionSuffixes)
+                add(std::string(database) + suffix);
         items.push_back(getDicForList(std::move(paths), substituteName(rule.name, nameValue)));
     }
     return items;
+}
+
+// The item that removes every history row of a profile's database and keeps the bookmarked
+// places: "Path" is the database; its size is that of the files it rewrites.
+ScanItemPtr historyRowsItem(const BrowserLayout& layout, const std::string& profileFolder)
+{
+    auto item = std::make_shared<ScanItem>();
+    item->NameText = layout.historyItemName;
+    item->isChecked = kChecked;
+    item->isEnabled = true;
+    item->isHeader = true;
+    item->Path = joinPath(profileFolder, layout.history.path);  // the database in each profile
+    std::vector<std::string> files;
+    for (const char* file : layout.historyItemFiles)
+        files.push_back(joinPath(profileFolder, file));
+    item->rewrittenFiles = std::move(files);
+    return item;
 }
 
 std::vector<std::string> entriesOf(const ScanEnv& env, const std::string& folder)
@@ -139,8 +165,18 @@ ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)
     if (layout.cachesItemName) {
         for (const char* cache : layout.sharedCaches)
             caches.push_back(env.volume.home(cache));
+        for (const auto& profile : *profiles)
+            for (const char* cache : layout.newerProfileCaches)
+                caches.push_back(joinPath(profile.folder, cache));
+        for (const char* cache : layout.newerSharedCaches)
+            caches.push_back(env.volume.home(cache));
         items.push_back(getDicForList(std::move(caches), layout.cachesItemName));
     }
+    auto shared = buildItems(env, layout.sharedItems, env.volume.homeUrl());
+    items.insert(items.end(), shared.begin(), shared.end());
+    if (layout.historyItemName)
+        for (const auto& profile : *profiles)
+            items.push_back(historyRowsItem(layout, profile.folder));
     for (auto& item : items)
         for (const char* unticked : layout.untickedItems)
             if (item->NameText == unticked)

@@ -435,7 +435,7 @@ TEST(HistoryRemovalDispatch, ByItemName)
     EXPECT_TRUE(removal.deleteForItemName("Google Chrome Adult History", v.home("Library/Chrome/History")));
     EXPECT_TRUE(removal.deleteForItemName("Safari Adult History", v.home("Library/Safari/History.db")));
     EXPECT_TRUE(removal.deleteForItemName("Firefox Adult History", v.home("Library/Firefox/places.sqlite")));
-    EXPECT_FALSE(removal.deleteForItemName("History", v.home("Library/Safari/History.db")));
+    EXPECT_FALSE(removal.deleteForItemName("Cookies", v.home("Library/Safari/History.db")));
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Chrome Deleted", "Safari Deleted", "Firefox Deleted"}));
 }
 

@@ -143,9 +143,14 @@ TEST_F(NoTraceTest, ChromeLeavesTheAddressInNoFileAndKeepsTheRest)
     EXPECT_EQ(check(h, "PRAGMA integrity_check"), "ok");
 }
 
-TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
+// A Firefox profile as today's Firefox writes it: four pages (the adult one, the news page,
+// a bookmarked page and a bookmarked adult page) with their visits and dependent rows, their
+// icons, and the session store as its current file and a backup. Returns places.sqlite.
+struct FirefoxProfile {
+    std::string places, current, backup;
+};
+FirefoxProfile makeFirefoxProfile(test::TempVolume& v, const std::string& profile)
 {
-    const std::string profile = v.home("Library/Application Support/Firefox/Profiles/abcd.default-release");
     const std::string a = kAdult, n = kNews, m = kMarked, s = kAdultBookmarked;
     const std::string places = profile + "/places.sqlite";
     makeDatabase(places, "firefox-places",
@@ -168,7 +173,6 @@ TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
     // The session Firefox wrote, as its current file and as a backup.
     std::ifstream sessionFixture(std::string(SWEEPORA_PROFILE_FIXTURES) + "/firefox-sessionstore.json");
     const std::string session((std::istreambuf_iterator<char>(sessionFixture)), std::istreambuf_iterator<char>());
-    ASSERT_NE(session.find("xxx-video"), std::string::npos);
     const std::string current = v.write(profile + "/sessionstore.jsonlz4", encodeMozLz4(session));
     const std::string backup = v.write(profile + "/sessionstore-backups/recovery.jsonlz4", encodeMozLz4(session));
     makeDatabase(profile + "/favicons.sqlite", "firefox-favicons",
@@ -177,6 +181,13 @@ TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
                      "INSERT INTO moz_pages_w_icons VALUES (1, '" + a + "', 1), (2, '" + n + "', 2);"
                      "INSERT INTO moz_icons_to_pages (page_id, icon_id) VALUES (1, 1), (1, 2), (2, 2);");
 
+    return {places, current, backup};
+}
+
+TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
+{
+    const std::string profile = v.home("Library/Application Support/Firefox/Profiles/abcd.default-release");
+    const auto [places, current, backup] = makeFirefoxProfile(v, profile);
     EXPECT_EQ(removal().deleteFireFoxAdultHistory(places), HistoryOutcome::Done);
 
     EXPECT_EQ(filesHolding(profile, "xxx-video"), std::vector<std::string>{});
@@ -205,6 +216,34 @@ TEST_F(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
     EXPECT_EQ(count(profile + "/favicons.sqlite", "SELECT group_concat(id) FROM moz_icons"), 2);
     EXPECT_EQ(check(places, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(check(places, "PRAGMA foreign_key_check"), "");
+}
+
+// Firefox's "History" item: every page goes from places.sqlite and favicons.sqlite, the
+// bookmarked ones keep their place without visits, and the session store is the session item's.
+TEST_F(NoTraceTest, FirefoxHistoryItemForgetsEveryPageButTheBookmarkedOnes)
+{
+    const std::string profile = v.home("Library/Application Support/Firefox/Profiles/abcd.default-release");
+    const auto [places, current, backup] = makeFirefoxProfile(v, profile);
+    const std::string session = test::readAll(current);
+
+    EXPECT_EQ(removal().deleteForItemName("History", places), HistoryOutcome::Done);
+
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places"), 2);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_places WHERE id IN (3, 4) AND visit_count = 0 AND "
+                            "last_visit_date IS NULL AND frecency = 0"),
+              2);
+    EXPECT_EQ(count(places, "SELECT count(*) FROM moz_bookmarks"), 2);
+    for (const char* table : {"moz_historyvisits", "moz_historyvisits_extra", "moz_inputhistory",
+                              "moz_places_metadata", "moz_annos"})
+        EXPECT_EQ(count(places, std::string("SELECT count(*) FROM ") + table), 0) << table;
+    EXPECT_EQ(count(profile + "/favicons.sqlite", "SELECT count(*) FROM moz_pages_w_icons"), 0);
+    EXPECT_EQ(count(profile + "/favicons.sqlite", "SELECT count(*) FROM moz_icons"), 0);
+    // No byte of a forgotten page is left in either database (the session files stay as they were).
+    for (const char* address : {"xxx-video", "news.html"})
+        for (const char* file : {"places.sqlite", "favicons.sqlite"})
+            EXPECT_EQ(test::readAll(profile + "/" + file).find(address), std::string::npos) << file << " " << address;
+    EXPECT_EQ(test::readAll(current), session);
+    EXPECT_EQ(check(places, "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(NoTraceTest, ADatabaseInWriteAheadModeEndsWithAnEmptyLogAndNoJournal)

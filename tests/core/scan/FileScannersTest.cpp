@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
 namespace sweepora {
 namespace {
@@ -30,6 +31,13 @@ protected:
         return out;
     }
 };
+
+// The first paths of an item: those of older versions, which stay first and in order.
+std::vector<std::string> firstPaths(const ScanItem& item, std::size_t count)
+{
+    const auto& all = *item.AllList;
+    return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size()))};
+}
 
 TEST_F(FileScannersTest, AbsentApplicationsGiveNoCategory)
 {
@@ -85,7 +93,7 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     ASSERT_EQ(itemNames(*c), documentedNames);
     for (const auto& documented : kSafariItems) {
         const ScanItem& i = itemNamed(*c, documented.name);
-        EXPECT_EQ(*i.AllList, homePaths(documented.paths)) << documented.name;
+        EXPECT_EQ(firstPaths(i, documented.paths.size()), homePaths(documented.paths)) << documented.name;
         EXPECT_EQ(i.isChecked, documented.starts) << documented.name;
         EXPECT_EQ(i.isHeader, true) << documented.name;
         const bool hasData = i.NameText == "Cookies" || i.NameText == "History";
@@ -107,8 +115,8 @@ TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
     v.write("Library/Application Support/Google/Chrome/Local State", "{not json");
     const auto c = addGoogleChromeDetails(env);
     ASSERT_TRUE(c);
-    EXPECT_EQ(itemNames(*c), std::vector<std::string>{"Browser Caches"});
-    EXPECT_EQ(*c->items()[0]->AllList, homePaths({"Library/Caches/Google/Chrome"}));
+    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Browser Caches", "Usage Metrics"}));
+    EXPECT_EQ(firstPaths(*c->items()[0], 1), homePaths({"Library/Caches/Google/Chrome"}));
 }
 
 TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
@@ -121,18 +129,18 @@ TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
         v.writeSized(data + "Default/" + folder + "/f", 4000);
     const auto c = addGoogleChromeDetails(env);
     ASSERT_TRUE(c);
-    ASSERT_EQ(c->items().size(), 19u);
+    ASSERT_EQ(c->items().size(), 20u);
     const std::vector<std::string> kinds = {"Cookies", "Visited Links", "History", "Login Data", "LastSession",
                                             "User preferences", "Favicons", "Top Sites", "Local Storage"};
     for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(c->items()[i]->NameText, kinds[i] + " (A)");
         EXPECT_EQ(c->items()[9 + i]->NameText, kinds[i] + " (B)");
     }
-    EXPECT_EQ(*c->items()[2]->AllList,
+    EXPECT_EQ(firstPaths(*c->items()[2], 3),
               homePaths({"Library/Application Support/Google/Chrome/Default/History-journal",
                          "Library/Application Support/Google/Chrome/Default/History",
                          "Library/Application Support/Google/Chrome/Default/History Provider Cache"}));
-    EXPECT_EQ(*c->items().back()->AllList,
+    EXPECT_EQ(firstPaths(*c->items()[18], 5),
               homePaths({"Library/Application Support/Google/Chrome/Default/Application Cache",
                          "Library/Application Support/Google/Chrome/Default/GPUCache",
                          "Library/Application Support/Google/Chrome/Profile 1/Application Cache",
@@ -148,7 +156,7 @@ TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
     v.write("Library/Application Support/Google/Chrome/Local State",
             R"({"profile":{"info_cache":{"Default":{"name":"Same"},"Profile 1":{"name":"Same"}}}})");
     const auto c = addGoogleChromeDetails(env);
-    ASSERT_EQ(c->items().size(), 19u);
+    ASSERT_EQ(c->items().size(), 20u);
     EXPECT_EQ(c->items()[0]->NameText, c->items()[9]->NameText);
     EXPECT_NE(c->items()[0], c->items()[9]);
     EXPECT_NE(*c->items()[0]->AllList, *c->items()[9]->AllList);
@@ -168,13 +176,134 @@ TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
     v.writeSized(d + "/cookies.sqlite", 3000);
     c = addMozilaFirefoxDetails(env);
     EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "Login Data", "LastSession",
-                                                        "User preferences", "Local Storage", "Crash Reports"}));
-    EXPECT_EQ(*itemNamed(*c, "Browser Caches").AllList,
+                                                        "User preferences", "Local Storage", "Crash Reports",
+                                                        "History"}));
+    EXPECT_EQ(firstPaths(itemNamed(*c, "Browser Caches"), 2),
               homePaths({"Library/Caches/Mozilla/updates/Applications/Firefox", "Library/Caches/Firefox"}));
     EXPECT_EQ(itemNamed(*c, "Cookies").AllList->front(), v.home(d + "/cookies.sqlite"));
-    EXPECT_EQ(itemNamed(*c, "Local Storage").AllList->size(), 9u);
+    EXPECT_EQ(firstPaths(itemNamed(*c, "Local Storage"), 9),
+              homePaths({(d + "/formhistory.sqlite").c_str(), (d + "/persdict.dat").c_str(),
+                         (d + "/search.sqlite").c_str(), (d + "/permissions.sqlite").c_str(),
+                         (d + "/content-prefs.sqlite").c_str(), (d + "/cert8.db").c_str(), (d + "/secmod.db").c_str(),
+                         (d + "/searchplugins").c_str(), (d + "/mimeTypes.rdf").c_str()}));
     EXPECT_FALSE(itemNamed(*c, "Browser Caches").isEnabled);
     EXPECT_TRUE(itemNamed(*c, "Cookies").isEnabled);
+}
+
+// Where today's browsers write what older ones did not: each file lands in the item of its kind
+// (home-relative paths; the Chrome profile is "Default", named "A").
+struct TodaysPath {
+    const char* category;
+    const char* path;
+    const char* item;
+};
+const std::string kChromeData = "Library/Application Support/Google/Chrome/";
+const std::string kFirefoxProfile = "Library/Application Support/Firefox/Profiles/p.default-release/";
+const std::string kSafariContainer = "Library/Containers/com.apple.Safari/Data/Library/";
+const std::vector<TodaysPath> kTodaysPaths = {
+    {"Chrome", "Default/Network/Cookies", "Cookies (A)"},
+    {"Chrome", "Default/Cookies-wal", "Cookies (A)"},
+    {"Chrome", "Default/Shortcuts", "History (A)"},
+    {"Chrome", "Default/Network Action Predictor-journal", "History (A)"},
+    {"Chrome", "Default/DIPS", "History (A)"},
+    {"Chrome", "Default/Login Data For Account", "Login Data (A)"},
+    {"Chrome", "Default/Affiliation Database", "Login Data (A)"},
+    {"Chrome", "Default/Sessions/Session_13400000000000000", "LastSession (A)"},
+    {"Chrome", "Default/Sessions_Encrypted/Tabs_13400000000000000", "LastSession (A)"},
+    {"Chrome", "Default/Favicons-wal", "Favicons (A)"},
+    {"Chrome", "Default/Account Web Data", "Local Storage (A)"},
+    {"Chrome", "Default/Service Worker/Database/000003.log", "Local Storage (A)"},
+    {"Chrome", "Default/WebStorage/QuotaManager", "Local Storage (A)"},
+    {"Chrome", "Default/Trust Tokens", "Local Storage (A)"},
+    {"Chrome", "Default/Reporting and NEL", "Local Storage (A)"},
+    {"Chrome", "Default/Site Characteristics Database/000003.log", "Local Storage (A)"},
+    {"Chrome", "Default/DawnGraphiteCache/data_1", "Browser Caches"},
+    {"Chrome", "Default/Code Cache/js/index", "Browser Caches"},
+    {"Chrome", "Default/Shared Dictionary/db", "Browser Caches"},
+    {"Chrome", "GPUPersistentCache/GPUCache/cache.db", "Browser Caches"},
+    {"Chrome", "segmentation_platform/ukm_db", "Usage Metrics"},
+    {"Firefox", "cookies.sqlite-wal", "Cookies"},
+    {"Firefox", "logins.db", "Login Data"},
+    {"Firefox", "key4.db", "Login Data"},
+    {"Firefox", "sessionstore.jsonlz4", "LastSession"},
+    {"Firefox", "storage/default/http+++127.0.0.1+48123/ls/data.sqlite", "Local Storage"},
+    {"Firefox", "storage.sqlite", "Local Storage"},
+    {"Firefox", "storage/ls-archive.sqlite", "Local Storage"},
+    {"Firefox", "bounce-tracking-protection.sqlite", "Local Storage"},
+    {"Firefox", "cache2/entries/0A1B", "Browser Caches"},
+    {"Firefox", "places.sqlite", "History"},
+    {"Firefox", "favicons.sqlite-wal", "History"},
+    {"Safari", "Containers/com.apple.Safari/Data/Library/Cookies/Cookies.binarycookies", "Cookies"},
+    {"Safari", "Containers/com.apple.Safari/Data/Library/Caches/com.apple.Safari/Cache.db", "Browser Caches"},
+    {"Safari", "Containers/com.apple.Safari/Data/Library/WebKit/WebsiteData/LocalStorage/x", "Local Storage"},
+    {"Safari", "Containers/com.apple.Safari/Data/Library/WebKit/WebsiteDataStore/0A1B/x", "Local Storage"},
+    {"Safari", "Safari/Favicon Cache/x", "Favicons"},
+    {"Safari", "Safari/Touch Icons Cache/x", "Favicons"},
+    {"Safari", "Safari/RecentlyClosedTabs.plist", "LastSession"},
+    {"Safari", "Safari/History.db-shm", "History"},
+};
+
+// The folder a table row's path is relative to.
+std::string baseFolderOf(const std::string& category)
+{
+    if (category == "Chrome")
+        return kChromeData;
+    if (category == "Firefox")
+        return kFirefoxProfile;
+    return "Library/";
+}
+
+TEST_F(FileScannersTest, TodaysPathsLandInTheItemOfTheirKind)
+{
+    v.install("/Applications/Safari.app");
+    v.install("/Applications/Google Chrome.app");
+    v.install("/Applications/Firefox.app");
+    v.write(kChromeData + "Local State", R"({"profile":{"info_cache":{"Default":{"name":"A"}}}})");
+    for (const auto& t : kTodaysPaths)
+        v.writeSized(baseFolderOf(t.category) + t.path, 4000);
+    const std::map<std::string, ScanCategoryPtr> categories = {
+        {"Safari", addSafariDetails(env)}, {"Chrome", addGoogleChromeDetails(env)}, {"Firefox", addMozilaFirefoxDetails(env)}};
+    for (const auto& t : kTodaysPaths) {
+        const std::string full = v.home(baseFolderOf(t.category) + t.path);
+        const ScanCategory& c = *categories.at(t.category);
+        std::vector<std::string> holders;
+        for (const auto& item : c.items()) {
+            const auto& paths = item->AllList ? *item->AllList : item->rewrittenFiles;
+            for (const auto& p : paths)
+                if (full == p || full.starts_with(p + "/"))
+                    holders.push_back(item->NameText);
+        }
+        EXPECT_EQ(holders, std::vector<std::string>{t.item}) << t.category << " " << t.path;
+        EXPECT_GT(itemNamed(c, t.item).bytes.value_or(0), 0) << t.item;
+    }
+    // Firefox's history item removes rows: it names the database it rewrites.
+    const ScanItem& history = itemNamed(*categories.at("Firefox"), "History");
+    EXPECT_FALSE(history.AllList);
+    EXPECT_EQ(history.Path, v.home(kFirefoxProfile + "places.sqlite"));
+    EXPECT_EQ(history.bytes, 2 * test::TempVolume::allocated(v.home(kFirefoxProfile + "places.sqlite")));
+}
+
+// No path of a category is listed twice or lies below another of its paths: no byte is counted
+// (or removed) for two items.
+TEST_F(FileScannersTest, NoPathOfABrowserIsCountedTwice)
+{
+    v.install("/Applications/Safari.app");
+    v.install("/Applications/Google Chrome.app");
+    v.install("/Applications/Firefox.app");
+    v.write(kChromeData + "Local State", R"({"profile":{"info_cache":{"Default":{"name":"A"},"Profile 1":{"name":"B"}}}})");
+    v.mkdir(kFirefoxProfile);
+    for (const auto& c : {addSafariDetails(env), addGoogleChromeDetails(env), addMozilaFirefoxDetails(env)}) {
+        ASSERT_TRUE(c);
+        std::vector<std::pair<std::string, std::string>> all;  // path, item
+        for (const auto& item : c->items())
+            for (const auto& p : item->AllList ? *item->AllList : item->rewrittenFiles)
+                all.emplace_back(p, item->NameText);
+        for (const auto& [a, itemA] : all)
+            for (const auto& [b, itemB] : all)
+                if (&a != &b)
+                    EXPECT_FALSE(a == b || a.starts_with(b + "/")) << *c->Name << ": " << a << " (" << itemA << ") and "
+                                                                   << b << " (" << itemB << ")";
+    }
 }
 
 TEST_F(FileScannersTest, MailNeverUsedAndFlash)
