@@ -6,7 +6,7 @@ namespace sweepora {
 
 namespace {
 
-ScanItemPtr historyItem(const char* name, std::string path)
+ScanItemPtr historyItem(std::string name, std::string path)
 {
     auto item = std::make_shared<ScanItem>();
     item->NameText = name;
@@ -27,6 +27,10 @@ ScanCategoryPtr addAdultContent(const ScanEnv& env)
         // A browser whose database cannot be named (Firefox without a default profile) has no item.
         if (auto database = historyDatabaseOf(env, *browser))
             items.push_back(historyItem(browser->adultHistoryName, *std::move(database)));
+        // Safari 17's further profiles each keep a history of their own.
+        for (auto& profile : historyProfilesOf(env, *browser))
+            items.push_back(historyItem(std::string(browser->adultHistoryName) + " (" + profile.displayName + ")",
+                                        std::move(profile.database)));
     }
 
     auto category = std::make_shared<ScanCategory>();

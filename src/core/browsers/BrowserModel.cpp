@@ -112,6 +112,10 @@ const Browser& safariBrowser()
                     },
                 .untickedItems = {"Bookmarks"},
                 .history = {HistoryLocation::Base::Home, "Library/Safari/History.db"},
+                .historyProfilesFolder = "Library/Safari/Profiles",
+                .historyProfileDatabase = "History.db",
+                .profileNameDatabases = {"Library/Containers/com.apple.Safari/Data/Library/Safari/SafariTabs.db",
+                                         "Library/Safari/SafariTabs.db"},
                 .preferenceFiles = {"Library/Safari/Configurations.plist.signed"},
                 .extensionsFolder = "Library/Safari/Extensions",
             },
@@ -334,7 +338,14 @@ const Browser* browserForCategory(std::string_view categoryName)
 
 const Browser* browserForAdultHistoryItem(std::string_view nameText)
 {
-    return findBrowser([&](const Browser& b) { return nameText == b.adultHistoryName; });
+    return findBrowser([&](const Browser& b) {
+        const std::string_view name = b.adultHistoryName;
+        if (nameText == name)
+            return true;
+        // A further profile's row: "<name> (<profile>)".
+        return layoutOf(b).historyProfilesFolder && nameText.size() > name.size() + 3 && nameText.starts_with(name) &&
+               nameText.substr(name.size(), 2) == " (" && nameText.ends_with(")");
+    });
 }
 
 const Browser* browserForHistoryItem(std::string_view nameText)

@@ -129,6 +129,14 @@ struct BrowserLayout {
     const char* historyItemName = nullptr;
     std::vector<const char*> historyItemFiles = {};
     HistoryLocation history;
+    // Folders of further profiles, each with its own history database (Safari 17): below
+    // `historyProfilesFolder` (home-relative), one folder per profile named by its id, holding
+    // `historyProfileDatabase`. A profile's name is the title of the row of the table
+    // `bookmarks` whose `external_uuid` is the folder's name, in the first of
+    // `profileNameDatabases` (home-relative) that has one; else the folder's name.
+    const char* historyProfilesFolder = nullptr;
+    const char* historyProfileDatabase = nullptr;
+    std::vector<const char*> profileNameDatabases = {};
     // The files "Reset Browsers Preferences to Defaults" removes, relative to each profile
     // folder (ProfileRule::None: the home).
     std::vector<const char*> preferenceFiles = {};

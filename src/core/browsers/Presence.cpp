@@ -2,6 +2,10 @@
 
 #include "core/model/JsonText.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 namespace sweepora {
 
 bool isApplicationPresent(const ScanEnv& env, const char* bundlePath)
@@ -108,6 +112,78 @@ std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& 
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The title of the `bookmarks` row whose `external_uuid` is `id`, read from a copy of the
+// database in memory: the file itself is never opened by SQLite (it could be a link, or be
+// changed by a running browser), and nothing stored in it runs.
+std::optional<std::string> titleOfProfile(const std::string& bytes, const std::string& id)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    std::optional<std::string> title;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(bytes.size()));
+    if (copy) {
+        std::memcpy(copy, bytes.data(), bytes.size());
+        const auto flags = SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_deserialize(db, "main", copy, static_cast<sqlite3_int64>(bytes.size()),
+                                static_cast<sqlite3_int64>(bytes.size()), flags) == SQLITE_OK &&
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
+            sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr) == SQLITE_OK &&
+            sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db,
+                               "SELECT title FROM main.bookmarks WHERE external_uuid = ?1 AND typeof(title) = 'text' "
+                               "AND title <> '' LIMIT 1",
+                               -1, &statement, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_STATIC);
+            if (sqlite3_step(statement) == SQLITE_ROW)
+                title = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return title;
+}
+
+// A tab database larger than this is not read for names.
+constexpr std::uint64_t kMaxProfileNameDatabase = 32ull << 20;
+
+} // namespace
+
+std::vector<HistoryProfile> historyProfilesOf(const ScanEnv& env, const Browser& browser)
+{
+    const BrowserLayout& layout = layoutOf(browser);
+    std::vector<HistoryProfile> profiles;
+    if (!layout.historyProfilesFolder)
+        return profiles;
+    const std::string folder = env.volume.home(layout.historyProfilesFolder);
+    std::vector<std::string> nameDatabases;
+    bool namesRead = false;
+    for (const auto& id : env.fileManager.contentsOfDirectory(folder)) {
+        const std::string database = joinPath(joinPath(folder, id), layout.historyProfileDatabase);
+        if (!env.fileManager.fileExistsAtPath(database) || env.fileManager.isDirectory(database))
+            continue;
+        if (!namesRead) {
+            for (const char* path : layout.profileNameDatabases)
+                if (auto bytes = env.fileManager.contentsAtPath(env.volume.home(path), kMaxProfileNameDatabase))
+                    nameDatabases.push_back(*std::move(bytes));
+            namesRead = true;
+        }
+        std::string name = id;
+        for (const auto& bytes : nameDatabases)
+            if (auto title = titleOfProfile(bytes, id)) {
+                name = *std::move(title);
+                break;
+            }
+        profiles.push_back({database, std::move(name)});
+    }
+    return profiles;
 }
 
 } // namespace sweepora

@@ -55,6 +55,14 @@ struct ProfileFolder {
 // list without one).
 [[nodiscard]] std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser);
 
+// The further profiles that have a history database of their own (Safari 17), in listing
+// order: each one's database and name.
+struct HistoryProfile {
+    std::string database;
+    std::string displayName;
+};
+[[nodiscard]] std::vector<HistoryProfile> historyProfilesOf(const ScanEnv& env, const Browser& browser);
+
 // The browser's adult-history database, when its location can be named.
 [[nodiscard]] std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser);
 

@@ -1,6 +1,9 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/platform/PosixFileManager.h"
+#include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,39 @@ TEST_F(AdultHistoryCategoryTest, OneItemPerInstalledBrowserInTheFixedOrder)
                             v.home("Library/Application Support/Google/Chrome/Default/History")},
                            {"Safari Adult History", v.home("Library/Safari/History.db")},
                            {"Firefox Adult History", v.home(profiles + "ab12.default-release/places.sqlite")}}));
+}
+
+// Safari 17 keeps a history per further profile; the tab database names the profiles.
+TEST_F(AdultHistoryCategoryTest, EachSafariProfileWithAHistoryHasARowNamedAfterIt)
+{
+    v.install("/Applications/Safari.app");
+    const std::string work = "Library/Safari/Profiles/6A1E0C55-0001/History.db";
+    const std::string unnamed = "Library/Safari/Profiles/6A1E0C55-0002/History.db";
+    v.writeSized(work, 100);
+    v.writeSized(unnamed, 100);
+    v.mkdir("Library/Safari/Profiles/6A1E0C55-0003");  // no history: no row
+    const std::string tabs = v.home("Library/Containers/com.apple.Safari/Data/Library/Safari/SafariTabs.db");
+    {
+        v.mkdir("Library/Containers/com.apple.Safari/Data/Library/Safari");
+        const test::Db db(tabs);
+        db.exec("CREATE TABLE bookmarks (id INTEGER PRIMARY KEY, title TEXT, external_uuid TEXT, subtype INTEGER);"
+                "INSERT INTO bookmarks (title, external_uuid, subtype) VALUES ('Work', '6A1E0C55-0001', 2),"
+                "(NULL, '6A1E0C55-0002', 2);");
+    }
+    auto rows = items();
+    std::sort(rows.begin() + 1, rows.end());
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, std::string>>{
+                        {"Safari Adult History", v.home("Library/Safari/History.db")},
+                        {"Safari Adult History (6A1E0C55-0002)", v.home(unnamed)},
+                        {"Safari Adult History (Work)", v.home(work)}}));
+    // The removal knows the rows by their names; a tab database that is not one names nothing.
+    EXPECT_EQ(browserForAdultHistoryItem("Safari Adult History (Work)"), &safariBrowser());
+    EXPECT_EQ(browserForAdultHistoryItem("Safari Adult History ()"), nullptr);
+    EXPECT_EQ(browserForAdultHistoryItem("Firefox Adult History (x)"), nullptr);
+    v.write(tabs, "not a database");
+    rows = items();
+    std::sort(rows.begin() + 1, rows.end());
+    EXPECT_EQ(rows[2].first, "Safari Adult History (6A1E0C55-0002)");
 }
 
 TEST_F(AdultHistoryCategoryTest, FirefoxWithoutADefaultProfileIsLeftOut)

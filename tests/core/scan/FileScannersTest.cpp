@@ -300,9 +300,10 @@ TEST_F(FileScannersTest, NoPathOfABrowserIsCountedTwice)
                 all.emplace_back(p, item->NameText);
         for (const auto& [a, itemA] : all)
             for (const auto& [b, itemB] : all)
-                if (&a != &b)
+                if (&a != &b) {
                     EXPECT_FALSE(a == b || a.starts_with(b + "/")) << *c->Name << ": " << a << " (" << itemA << ") and "
                                                                    << b << " (" << itemB << ")";
+                }
     }
 }
 
