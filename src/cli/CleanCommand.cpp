@@ -57,8 +57,12 @@ void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
             std::cout << printableText(e.path) << '\n';
             continue;
         }
-        std::cout << "history: " << printableText(e.path) << " (" << e.nameText
-                  << ": the rows whose address holds a word of the list";
+        std::cout << "history: " << printableText(e.path) << " (" << e.nameText;
+        if (browserForHistoryItem(e.nameText)) {
+            std::cout << ": every history row and its pages' icons; bookmarked pages keep their place)\n";
+            continue;
+        }
+        std::cout << ": the rows whose address holds a word of the list";
         if (const Browser* browser = browserForAdultHistoryItem(e.nameText)) {
             const auto& files = browser->historySessionFiles;
             for (std::size_t i = 0; i < files.size(); ++i)

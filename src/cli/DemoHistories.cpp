@@ -207,11 +207,24 @@ void writeFirefoxPlaces(const std::string& path)
     w.exec("COMMIT");
 }
 
+// Safari 17 keeps the tabs and the names of its profiles in one database.
+void writeSafariTabs(const std::string& path, const char* profileId)
+{
+    Writer w(path);
+    w.exec("CREATE TABLE bookmarks (id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER, type INTEGER, subtype "
+           "INTEGER, title TEXT, url TEXT, external_uuid TEXT)");
+    w.insert("INSERT INTO bookmarks (parent, type, subtype, title, external_uuid) VALUES (0, 1, 2, ?, ?)",
+             {text("Work"), text(profileId)});
+}
+
 } // namespace
 
 void writeHistories(const Volume& volume)
 {
     writeSafariHistory(volume.home("Library/Safari/History.db"));
+    const char* profile = "3C0B6F1E-7A52-4E51-9D0B-5A1C2F3E4D10";
+    writeSafariHistory(volume.home(std::string("Library/Safari/Profiles/") + profile + "/History.db"));
+    writeSafariTabs(volume.home("Library/Containers/com.apple.Safari/Data/Library/Safari/SafariTabs.db"), profile);
     const std::string chrome = volume.home("Library/Application Support/Google/Chrome");
     writeChromeHistory(joinPath(chrome, "Default/History"), 2);
     writeChromeHistory(joinPath(chrome, "Profile 1/History"), 4);

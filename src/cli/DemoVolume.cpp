@@ -1,6 +1,7 @@
 #include "cli/DemoVolume.h"
 
 #include "cli/Commands.h"
+#include "core/adult/SessionStore.h"
 
 #include <sqlite3.h>
 
@@ -99,6 +100,17 @@ void writeSafari(const Volume& v)
     writeSizedFile(joinPath(s, "SearchDescriptions.plist"), 900);
     writeSizedFile(joinPath(s, "Configurations.plist.signed"), 1'800);
     writeSizedFile(joinPath(s, "WebFeedSources.plist"), 700);
+    // What Safari 14 and later keep in their sandbox container and beside their own folder.
+    const std::string c = v.home("Library/Containers/com.apple.Safari/Data/Library");
+    writeSizedFile(joinPath(c, "Cookies/Cookies.binarycookies"), 18'000);
+    writeSizedFile(joinPath(c, "Caches/com.apple.Safari/Cache.db"), 120'000);
+    writeSizedFile(joinPath(c, "Caches/com.apple.Safari/WebKitCache/Version 16/Records/5C1D/Resource/9A7E"), 34'000);
+    writeSizedFile(joinPath(c, "WebKit/WebsiteData/LocalStorage/https_www.example.com_0.localstorage"), 9'000);
+    writeSizedFile(joinPath(c, "WebKit/WebsiteData/IndexedDB/v1/https_mail.example.com_0/IndexedDB.sqlite3"), 14'000);
+    writeSizedFile(joinPath(c, "WebKit/WebsiteDataStore/6F2A9C1B-83D4-4E0F-A6B1-2C3D4E5F6071/Origins/a1/b2/salt"), 100);
+    writeSizedFile(joinPath(s, "Favicon Cache/favicons.db"), 26'000);
+    writeSizedFile(joinPath(s, "Touch Icons Cache/Images/4B1C.png"), 5'000);
+    writeSizedFile(joinPath(s, "RecentlyClosedTabs.plist"), 3'300);
 }
 
 void writeChrome(const Volume& v)
@@ -132,7 +144,23 @@ void writeChrome(const Volume& v)
         writeSizedFile(joinPath(f, "Storage/ext/abc/def/QuotaManager"), 2'000);
         writeSizedFile(joinPath(f, "Application Cache/Cache/data_0"), 45'000);
         writeSizedFile(joinPath(f, "GPUCache/data_1"), 30'000);
+        // What a current Chrome writes beside them.
+        for (const char* file : {"Network/Cookies", "Network/Cookies-journal", "Login Data For Account",
+                                 "Affiliation Database", "Account Web Data", "Shortcuts", "Network Action Predictor",
+                                 "DIPS", "Trust Tokens", "Reporting and NEL", "Network Persistent State",
+                                 "heavy_ad_intervention_opt_out.db", "WebStorage/QuotaManager", "Safe Browsing Cookies"})
+            writeSizedFile(joinPath(f, file), 6'000);
+        writeSizedFile(joinPath(f, "Sessions/Session_13380000000000000"), 21'000);
+        writeSizedFile(joinPath(f, "Sessions/Tabs_13380000000000000"), 11'000);
+        writeSizedFile(joinPath(f, "Sessions_Encrypted/Session_13380000000000000"), 22'000);
+        writeSizedFile(joinPath(f, "Service Worker/CacheStorage/cdfa95d6/index.txt"), 1'000);
+        writeSizedFile(joinPath(f, "Service Worker/Database/000003.log"), 2'000);
+        writeSizedFile(joinPath(f, "Site Characteristics Database/000003.log"), 500);
+        writeSizedFile(joinPath(f, "DawnGraphiteCache/data_1"), 27'000);
+        writeSizedFile(joinPath(f, "Code Cache/js/index"), 4'500);
     }
+    writeSizedFile(joinPath(data, "segmentation_platform/ukm_db"), 49'000);
+    writeSizedFile(joinPath(data, "GPUPersistentCache/GPUCache/cache.db"), 4'000);
     for (int i = 0; i < 20; ++i)
         writeSizedFile(v.home("Library/Caches/Google/Chrome/Default/Cache/f_" + std::to_string(100 + i)), 15'000 + i * 900);
 }
@@ -157,6 +185,15 @@ void writeFirefox(const Volume& v)
     writeSizedFile(v.home("Library/Caches/Firefox/Profiles/q8x2m1vd.default-release/cache2/entries/A1B2C3"), 40'000);
     writeSizedFile(v.home("Library/Caches/Mozilla/updates/Applications/Firefox/updates/0/update.status"), 100);
     writeSizedFile(v.home("Library/Application Support/Firefox/Crash Reports/InstallTime20240101"), 200);
+    // What a current Firefox writes beside them.
+    for (const char* file : {"logins.db", "key4.db", "cert9.db", "storage.sqlite", "bounce-tracking-protection.sqlite",
+                             "protections.sqlite", "cookies.sqlite-wal", "favicons.sqlite"})
+        writeSizedFile(joinPath(d, file), 5'000);
+    writeSizedFile(joinPath(d, "storage/default/https+++www.example.org/ls/data.sqlite"), 6'000);
+    writeSizedFile(joinPath(d, "storage/ls-archive.sqlite"), 9'000);
+    writeFile(joinPath(d, "sessionstore.jsonlz4"),
+              encodeMozLz4(R"({"version":["sessionrestore",1],"windows":[{"tabs":[{"entries":[)"
+                           R"({"url":"https://www.example.org/","title":"Example"}],"index":1}],"selected":1}]})"));
 }
 
 void writeMailAndFlash(const Volume& v)

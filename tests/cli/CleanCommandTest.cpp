@@ -125,7 +125,7 @@ TEST(CleanCommand, TheDryRunListsExactlyWhatTheCleanThenRemoves)
     for (const auto& line : lines(dry.out))
         (line.starts_with("history: ") ? histories : paths).push_back(line);
     ASSERT_FALSE(paths.empty());
-    EXPECT_EQ(histories.size(), 4u) << dry.out;  // three adult-history items and Firefox's history
+    EXPECT_EQ(histories.size(), 5u) << dry.out;  // four adult-history items and Firefox's history
     EXPECT_NE(dry.out.find("history: " + d.v.home("Library/Safari/History.db") + " (Safari Adult History"),
               std::string::npos);
 

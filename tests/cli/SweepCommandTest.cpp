@@ -103,7 +103,8 @@ TEST(SweepCommand, TheScanListsAdultHistoryFourth)
     const auto list = nlohmann::json::parse(r.out);
     ASSERT_GE(list.size(), 4u);
     EXPECT_EQ(list[3]["Name"], "Adult History");
-    EXPECT_EQ(list[3]["List"].size(), 3u);
+    EXPECT_EQ(list[3]["List"].size(), 4u);  // Chrome, Safari, its "Work" profile, Firefox
+    EXPECT_EQ(list[3]["List"][2]["NameText"], "Safari Adult History (Work)");
     EXPECT_EQ(list[3]["List"][0]["Path"], v.home("Library/Application Support/Google/Chrome/Default/History"));
 }
 
