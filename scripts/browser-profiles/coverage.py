@@ -292,22 +292,48 @@ def under(path, paths):
     return None
 
 
-def bookmarked_urls(places):
-    """The addresses Firefox keeps as bookmarks in places.sqlite, read from a copy (None: no file)."""
-    if not os.path.isfile(places):
+def query_copy(path, queries):
+    """The rows of each query on a copy of an SQLite file and its write-ahead log, so that the
+    measured files are never opened; None when the file is not there or not a database."""
+    if not os.path.isfile(path) or os.path.islink(path):
         return None
+    with open(path, "rb") as f:
+        if f.read(16) != b"SQLite format 3\0":
+            return None
     with tempfile.TemporaryDirectory() as tmp:
         for suffix in ("", "-wal"):
-            if os.path.isfile(places + suffix):
-                shutil.copy2(places + suffix, os.path.join(tmp, "places.sqlite" + suffix))
+            if os.path.isfile(path + suffix):
+                shutil.copy2(path + suffix, os.path.join(tmp, "db" + suffix))
         try:
-            db = sqlite3.connect(os.path.join(tmp, "places.sqlite"))
-            rows = db.execute("SELECT p.url FROM moz_bookmarks b JOIN moz_places p ON p.id = b.fk "
-                              "WHERE b.type = 1").fetchall()
+            db = sqlite3.connect(os.path.join(tmp, "db"))
+            out = [db.execute(q).fetchall() for q in queries]
             db.close()
-        except sqlite3.Error as e:
-            return {f"(unreadable: {e})"}
-    return {r[0] for r in rows}
+        except sqlite3.Error:
+            return None
+    return out
+
+
+def bookmarked_urls(places):
+    """The addresses Firefox keeps as bookmarks in places.sqlite (None: no database there)."""
+    rows = query_copy(places, ["SELECT p.url FROM moz_bookmarks b JOIN moz_places p ON p.id = b.fk "
+                               "WHERE b.type = 1"])
+    return None if rows is None else {r[0] for r in rows[0]}
+
+
+def database_pages(path):
+    """(page size, pages in use, pages an empty database of the same tables and indexes takes,
+    bytes of rows and index keys outside the schema and the statistics) of an SQLite file."""
+    rows = query_copy(path, ["PRAGMA page_size", "PRAGMA page_count", "PRAGMA freelist_count",
+                             "SELECT name, count(*), sum(payload) FROM dbstat GROUP BY name"])
+    if rows is None:
+        return None
+    page_size, pages, free = rows[0][0][0], rows[1][0][0], rows[2][0][0]
+    trees = rows[3]
+    # One page for each b-tree, plus the pages dbstat does not list (pointer maps).
+    floor = len(trees) + (pages - free - sum(n for _, n, _ in trees))
+    payload = sum(p or 0 for name, _, p in trees
+                  if name not in ("sqlite_schema", "sqlite_master") and not name.startswith("sqlite_stat"))
+    return page_size, pages - free, floor, payload
 
 
 def fmt(n):
@@ -372,9 +398,11 @@ def main():
                 if rule is not None and rule[0] in ("bookmarks", "extensions")}
         found = {p: s for p, s in privacy.items() if under(p, own)}
         missed = {p: s for p, s in privacy.items() if p not in found}
+        digests = {p: sha256(p) for p in privacy}
+        databases = {p: d for p in privacy if (d := database_pages(p)) is not None}
         places = [os.path.join(b.data, "Profiles", p, "places.sqlite") for p in b.profiles] \
             if b.name == "Firefox" else []
-        before[b.name] = dict(rows=rows, files=files, privacy=privacy, kept=kept, found=found, missed=missed,
+        before[b.name] = dict(rows=rows, files=files, digests=digests, databases=databases, privacy=privacy, kept=kept, found=found, missed=missed,
                               other=other, places={p: bookmarked_urls(p) for p in places},
                               no_rows=not any(c.get("Name") == b.category for c in categories))
 
@@ -457,6 +485,25 @@ def main():
               f"({len(left)} files)")
         for p, s in sorted(left.items(), key=lambda kv: (-kv[1], kv[0]))[:args.top]:
             print(f"   {s:>12,}  {b.shown(p, home)}")
+        # A database the clean rewrote keeps at least one page per table and index, whatever
+        # rows it lost; with Firefox's 32 KiB pages that floor is most of what is left.
+        floors = 0
+        for p in sorted(left):
+            if p not in m["databases"] or sha256(p) == m["digests"].get(p):
+                continue
+            now = database_pages(p)
+            if now is None:
+                continue
+            page_size, _, floor, payload = now
+            was = m["databases"][p][3]
+            floors += min(left[p], floor * page_size)
+            print(f"   rewritten: {b.shown(p, home)}: {fmt(m['privacy'][p])} -> {fmt(left[p])} bytes, "
+                  f"of which an empty database of its tables takes {fmt(floor * page_size)} "
+                  f"({floor} pages of {fmt(page_size)}); its rows hold {fmt(payload)} of the {fmt(was)} "
+                  f"bytes they held ({pct(payload, was):.1f} %)")
+        if floors:
+            print(f"   left without the rewritten databases' empty pages: {fmt(left_bytes - floors)} bytes, "
+                  f"{pct(left_bytes - floors, total):.1f} %")
         print(f"   bookmarks and extension files kept: {len(m['kept']) - len(problems)} of {len(m['kept'])}"
               + (", Firefox bookmarks in places.sqlite checked" if m["places"] else ""))
         gone = sorted(b.shown(p, home) for p, (s, rule) in m["files"].items()
