@@ -482,7 +482,7 @@ def main():
             note = f"   (also in {m['other'][elsewhere]})" if elsewhere else ""
             print(f"   {s:>12,}  {b.shown(p, home)}{note}")
         print(f"   left after a default clean: {fmt(left_bytes)} bytes, {left_pct:.1f} % "
-              f"({len(left)} files)")
+              f"({len(left)} file{'s' if len(left) != 1 else ''})")
         for p, s in sorted(left.items(), key=lambda kv: (-kv[1], kv[0]))[:args.top]:
             print(f"   {s:>12,}  {b.shown(p, home)}")
         # A database the clean rewrote keeps at least one page per table and index, whatever
