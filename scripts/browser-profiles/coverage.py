@@ -275,7 +275,11 @@ def covered_paths(categories, browser):
         name = category.get("Name", "")
         for item in category.get("List", []) or []:
             if name == browser.category:
+                # A row that removes rows names the database and the files it rewrites.
                 own += item.get("AllList", []) or []
+                own += item.get("RewrittenFiles", []) or []
+                if "Path" in item:
+                    own.append(item["Path"])
             elif name == "Adult History" and browser.adult_word in item.get("NameText", ""):
                 if "Path" in item:
                     own.append(item["Path"])
@@ -392,7 +396,8 @@ def main():
         files = b.files()
         own, other = covered_paths(categories, b)
         rows = [p for c in categories if c.get("Name") == b.category
-                for item in c.get("List", []) or [] for p in item.get("AllList", []) or []]
+                for item in c.get("List", []) or []
+                for p in (item.get("AllList", []) or []) + (item.get("RewrittenFiles", []) or [])]
         privacy = {p: s for p, (s, rule) in files.items() if rule is None}
         kept = {p: (sha256(p), rule) for p, (s, rule) in files.items()
                 if rule is not None and rule[0] in ("bookmarks", "extensions")}
@@ -443,10 +448,19 @@ def main():
                 problems.append(f"removed: {b.shown(places, home)} with its {len(urls)} bookmarks")
             elif urls and now is not None and not urls <= now:
                 problems.append(f"bookmarks lost from {b.shown(places, home)}: " + ", ".join(sorted(urls - now)))
-        found_pct, left_pct = pct(found, total), pct(left_bytes, total)
+        # A database the clean rewrote counts by the pages that hold rows: the empty pages of its
+        # tables and indexes hold nothing of the user's.
+        empty_pages = 0
+        for p in left:
+            if p in m["databases"] and sha256(p) != m["digests"].get(p):
+                now = database_pages(p)
+                if now is not None:
+                    empty_pages += min(left[p], now[2] * now[0])
+        found_pct, left_pct = pct(found, total), pct(left_bytes - empty_pages, total)
         passed = found_pct >= FOUND_AT_LEAST and left_pct < LEFT_BELOW and not problems and total > 0
         ok = ok and passed
-        table.append((b.name, total, found, found_pct, left_bytes, left_pct, len(m["kept"]), problems, passed))
+        table.append((b.name, total, found, found_pct, left_bytes - empty_pages, left_pct, len(m["kept"]), problems,
+                      passed))
 
         print(f"== {b.name}: {len(m['privacy'])} privacy files, {fmt(total)} bytes "
               f"(not counted: {len(m['files']) - len(m['privacy'])} files, "
@@ -481,7 +495,7 @@ def main():
             elsewhere = under(p, m["other"])
             note = f"   (also in {m['other'][elsewhere]})" if elsewhere else ""
             print(f"   {s:>12,}  {b.shown(p, home)}{note}")
-        print(f"   left after a default clean: {fmt(left_bytes)} bytes, {left_pct:.1f} % "
+        print(f"   left after a default clean: {fmt(left_bytes)} bytes, {pct(left_bytes, total):.1f} % "
               f"({len(left)} file{'s' if len(left) != 1 else ''})")
         for p, s in sorted(left.items(), key=lambda kv: (-kv[1], kv[0]))[:args.top]:
             print(f"   {s:>12,}  {b.shown(p, home)}")
@@ -516,7 +530,7 @@ def main():
             print(f"   FAIL {line}")
         print()
 
-    print(f"| browser | privacy bytes | found | left after clean | kept files | result |")
+    print(f"| browser | privacy bytes | found | left after clean (rewritten databases without their empty pages) | kept files | result |")
     print(f"| --- | ---: | ---: | ---: | :---: | :---: |")
     for name, total, found, fp, left_bytes, lp, kept, problems, passed in table:
         print(f"| {name} | {fmt(total)} | {fmt(found)} ({fp:.1f} %) | {fmt(left_bytes)} ({lp:.1f} %) | "
