@@ -154,15 +154,19 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     removal.deleteChromeAdultHistory(fast);
     const double fastTime = seconds(std::chrono::steady_clock::now() - start);
-    // The rebuild on its own: the same VACUUM the removal ends with, on a copy of its result.
-    const std::string rebuilt = (dir / "rebuilt.db").string();
-    fs::copy_file(fast, rebuilt);
-    start = std::chrono::steady_clock::now();
-    test::Db(rebuilt).exec("VACUUM");
-    const double rebuildTime = seconds(std::chrono::steady_clock::now() - start);
+    // The rebuilds on their own: the same VACUUM the removal ends each database with, on a copy
+    // of its result (the history and every companion store that lost rows).
+    double rebuildTime = 0;
+    for (const char* name : {"History", "Favicons", "Top Sites"}) {
+        const std::string rebuilt = (dir / (std::string(name) + ".rebuilt")).string();
+        fs::copy_file(fs::path(fast).parent_path() / name, rebuilt);
+        start = std::chrono::steady_clock::now();
+        test::Db(rebuilt).exec("VACUUM");
+        rebuildTime += seconds(std::chrono::steady_clock::now() - start);
+    }
 
     if (std::getenv("SWEEPORA_BENCH_NO_REFERENCE")) {  // for profiling the removal alone
-        std::printf("removal %.3f s (rebuild alone %.3f s)\n", fastTime, rebuildTime);
+        std::printf("removal %.3f s (rebuilds alone %.3f s)\n", fastTime, rebuildTime);
         return 0;
     }
     start = std::chrono::steady_clock::now();
@@ -173,8 +177,8 @@ int main(int argc, char** argv)
     const auto plainLeft = test::remainingIds(plain, "urls");
     const bool same = fastLeft == plainLeft;
     std::printf("rows %zu, words %zu, deleted %zu\n", rows, words.size(), rows - fastLeft.size());
-    std::printf("removal   %.3f s (of which the rebuild, alone: %.3f s)\nreference %.3f s\n"
-                "ratio     %.0fx (%.0fx without the rebuild)\nsame rows %s\n",
+    std::printf("removal   %.3f s (of which the rebuilds, alone: %.3f s)\nreference %.3f s\n"
+                "ratio     %.0fx (%.0fx without the rebuilds)\nsame rows %s\n",
                 fastTime, rebuildTime, plainTime, plainTime / fastTime, plainTime / (fastTime - rebuildTime),
                 same ? "yes" : "NO");
     fs::remove_all(dir);

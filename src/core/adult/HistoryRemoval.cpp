@@ -64,10 +64,15 @@ private:
 class Connection {
 public:
     explicit Connection(sqlite3* db) : db_(db) {}
-    ~Connection() { sqlite3_close_v2(db_); }
+    ~Connection() { close(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     [[nodiscard]] sqlite3* get() const { return db_; }
+    void close()
+    {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
 
 private:
     sqlite3* db_;
@@ -387,22 +392,95 @@ bool deleteRows(sqlite3* db, const MatchTarget& target, const std::vector<std::i
     return true;
 }
 
-// Rewrites a database that lost rows so that no deleted byte stays in its pages, its free
-// list or its write-ahead log. A failure here leaves the rows deleted all the same.
-void rebuild(sqlite3* db)
+bool inWriteAheadMode(sqlite3* db)
+{
+    Statement mode(db, "PRAGMA journal_mode");
+    if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW)
+        return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+    return text && sqlite3_stricmp(text, "wal") == 0;
+}
+
+// Rewrites a database that lost rows in place so that no deleted byte stays in its pages, its
+// free list or its write-ahead log. A failure here leaves the rows deleted all the same.
+void rebuildInPlace(sqlite3* db)
 {
     (void)run(db, "VACUUM");
-    Statement mode(db, "PRAGMA journal_mode");
-    if (mode.ok() && sqlite3_step(mode.get()) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
-        if (text && sqlite3_stricmp(text, "wal") == 0)
-            (void)run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (inWriteAheadMode(db))
+        (void)run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// The name the rebuilt copy of a database is written under, beside it, until it is renamed
+// over the database.
+std::string rebuildName(const std::string& name)
+{
+    return "." + name + ".sweepora-rebuild";
+}
+
+void removeRebuildFiles(int folder, const std::string& name)
+{
+    const std::string copy = rebuildName(name);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        (void)unlinkat(folder, (copy + suffix).c_str(), 0);
+}
+
+// Rebuilds the database by copy: VACUUM INTO a new file beside it (in its journal mode, with its
+// mode and owner, synced), then a rename over it. The database is written once, where VACUUM in
+// place writes it three times (the copy, the journal of the old pages, the copy back); the old
+// file, with every deleted byte in it, is gone with the rename. The connection is closed on
+// return. When the copy cannot be made the database is rebuilt in place instead.
+void rebuild(Connection& connection, const HeldFolder& folder, const std::string& name)
+{
+    sqlite3* db = connection.get();
+    const bool writeAhead = inWriteAheadMode(db);
+    const std::string copy = rebuildName(name);
+    removeRebuildFiles(folder.fd(), name);  // what an interrupted rebuild left
+    bool copied = false;
+    {
+        Statement vacuum(db, "VACUUM INTO ?1");
+        const std::string target = folder.pathOf(copy);
+        if (vacuum.ok()) {
+            sqlite3_bind_text(vacuum.get(), 1, target.c_str(), -1, SQLITE_TRANSIENT);
+            copied = sqlite3_step(vacuum.get()) == SQLITE_DONE;
+        }
     }
+    if (copied && writeAhead) {
+        // The copy is written in rollback mode; the browser's database was in WAL mode.
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(folder.pathOf(copy).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                                       kHeldFolderVfs);
+        Connection copyConnection(raw);
+        copied = rc == SQLITE_OK && run(raw, "PRAGMA journal_mode = WAL") && inWriteAheadMode(raw);
+    }
+    struct stat original {};
+    const int fd = copied ? openat(folder.fd(), copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (fd >= 0) {
+        copied = fstatat(folder.fd(), name.c_str(), &original, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
+        // The owner is kept where this process may set it (the user's own files: it is theirs).
+        (void)fchown(fd, original.st_uid, original.st_gid);
+        close(fd);
+    } else {
+        copied = false;
+    }
+    if (!copied) {
+        removeRebuildFiles(folder.fd(), name);
+        rebuildInPlace(db);
+        connection.close();
+        return;
+    }
+    if (writeAhead)
+        (void)run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+    connection.close();  // the last connection: its write-ahead log goes with it
+    if (renameat(folder.fd(), copy.c_str(), folder.fd(), name.c_str()) == 0)
+        (void)fsync(folder.fd());
+    removeRebuildFiles(folder.fd(), name);
 }
 
 // The read and the deletes in one write transaction: the rows deleted are the rows read, and
 // an interrupted removal leaves the database as it was.
-HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, const LikeMatcher& matcher)
+HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, const LikeMatcher& matcher,
+                                      bool& deleted)
 {
     const int beginRc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (beginRc != SQLITE_OK)
@@ -439,7 +517,7 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, co
         return failure();
     if (const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
         return rollback(outcomeOf(rc));
-    rebuild(db);
+    deleted = true;
     return HistoryOutcome::Done;
 }
 
@@ -475,7 +553,12 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
 
     if (!matcher)
         return HistoryOutcome::Done;
-    return removeInOneTransaction(db, target, *matcher);
+    bool deleted = false;
+    const HistoryOutcome outcome = removeInOneTransaction(db, target, *matcher, deleted);
+    // A database that lost rows is rebuilt; one with nothing to delete is not rewritten.
+    if (deleted)
+        rebuild(connection, folder, parent.name);
+    return outcome;
 }
 
 HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome outcome)

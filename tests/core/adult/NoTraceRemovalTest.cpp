@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -257,11 +259,30 @@ TEST_F(NoTraceTest, ADatabaseInWriteAheadModeEndsWithAnEmptyLogAndNoJournal)
             db.exec("INSERT INTO urls (url, last_visit_time) VALUES ('" +
                     std::string(i % 2 ? kAdult : kNews) + "?" + std::to_string(i) + "', 1)");
     }
+    // The copy an interrupted rebuild left beside it, and a link planted under the copy's name
+    // of a second database, are taken away without being followed.
+    v.write(profile + "/.History.sweepora-rebuild", "left by a killed run");
+    const std::string outside = v.write(v.root() + "/outside.db", "not to be touched");
+    fs::create_symlink(outside, profile + "/.History.sweepora-rebuild-wal");
+    fs::permissions(h, fs::perms::owner_read | fs::perms::owner_write);
+    struct stat was {};
+    ASSERT_EQ(stat(h.c_str(), &was), 0);
+
     EXPECT_EQ(removal().deleteChromeAdultHistory(h), HistoryOutcome::Done);
     EXPECT_EQ(filesHolding(profile, "xxx-video"), std::vector<std::string>{});
     EXPECT_EQ(count(h, "SELECT count(*) FROM urls"), 100);
     EXPECT_FALSE(test::exists(h + "-journal"));
     EXPECT_TRUE(!test::exists(h + "-wal") || fs::file_size(h + "-wal") == 0);
+    // Rebuilt as a new file in the same mode, journal mode and permissions, with no copy left.
+    struct stat now {};
+    ASSERT_EQ(stat(h.c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    EXPECT_EQ(check(h, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(check(h, "PRAGMA integrity_check"), "ok");
+    for (const auto& entry : fs::directory_iterator(profile))
+        EXPECT_EQ(entry.path().filename().string().find("sweepora"), std::string::npos) << entry.path();
+    EXPECT_EQ(test::readAll(outside), "not to be touched");
 
     // Nothing matched: the file is not rewritten.
     const auto before = fs::last_write_time(h);
