@@ -10,6 +10,9 @@
 #include "core/adult/WordList.h"
 #include "core/platform/PosixFileManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -154,14 +157,22 @@ int main(int argc, char** argv)
     auto start = std::chrono::steady_clock::now();
     removal.deleteChromeAdultHistory(fast);
     const double fastTime = seconds(std::chrono::steady_clock::now() - start);
-    // The rebuilds on their own: the same VACUUM the removal ends each database with, on a copy
-    // of its result (the history and every companion store that lost rows).
+    // The rebuilds on their own: the copy the removal ends each database with (VACUUM INTO a
+    // file beside it, synced, renamed over it), on a copy of its result (the history and every
+    // companion store that lost rows).
     double rebuildTime = 0;
     for (const char* name : {"History", "Favicons", "Top Sites"}) {
-        const std::string rebuilt = (dir / (std::string(name) + ".rebuilt")).string();
-        fs::copy_file(fs::path(fast).parent_path() / name, rebuilt);
+        const std::string result = (dir / (std::string(name) + ".result")).string();
+        const std::string rebuilt = result + ".rebuilt";
+        fs::copy_file(fs::path(fast).parent_path() / name, result);
         start = std::chrono::steady_clock::now();
-        test::Db(rebuilt).exec("VACUUM");
+        test::Db(result).exec("VACUUM INTO '" + rebuilt + "'");
+        const int fd = open(rebuilt.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            (void)fsync(fd);
+            close(fd);
+        }
+        fs::rename(rebuilt, result);
         rebuildTime += seconds(std::chrono::steady_clock::now() - start);
     }
 
