@@ -58,7 +58,8 @@ struct Desktop {
         options.cleanDelay = std::chrono::milliseconds(5);
         app = std::make_unique<AppDelegate>(std::move(options));
         app->applicationDidFinishLaunching();
-        QTest::qWaitForWindowExposed(app->window());
+        if (!QTest::qWaitForWindowExposed(app->window()))
+            qFatal("the main window was never shown");
     }
 
     ToolsViewController& view() { return *app->toolsViewController(); }
