@@ -1,6 +1,7 @@
 // The history removal against the plain reference (a LIKE query per word, a DELETE per id) on
-// a Chrome-like "urls" table: both run on copies of one deterministic database; the program
-// prints both times, the ratio, and whether both left the same rows.
+// a Chrome-like "urls" table, and against the same plain way doing the removal's whole job (every
+// store, its dependent rows, a VACUUM each): all run on copies of one deterministic database; the
+// program prints the times, the ratios, and whether all left the same rows.
 //
 //   history_removal_bench [ROWS=200000] [WORDS=1000] [DIR=/tmp]
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace sweepora;
@@ -127,6 +129,58 @@ void writeCompanions(const std::string& history)
     topSites.exec("DETACH DATABASE h");
 }
 
+// The plain way to do the removal's whole job on the same stores: per word, the rows of each
+// store whose address matches; a DELETE per row (a history row with its visits); the icons no
+// mapping uses; then a VACUUM of each store, so that no deleted byte stays.
+void referenceWholeJob(const std::string& folder, const WordList& words)
+{
+    struct Store {
+        const char* file;
+        const char* table;
+        const char* column;
+        const char* dependent;  // deletes what points at the row ?1, or null
+        const char* afterwards; // run once the rows are gone, or null
+    };
+    const Store stores[] = {
+        {"History", "urls", "url", "DELETE FROM visits WHERE url = ?1", nullptr},
+        {"Favicons", "icon_mapping", "page_url", nullptr,
+         "DELETE FROM favicon_bitmaps WHERE icon_id NOT IN (SELECT icon_id FROM icon_mapping);"
+         "DELETE FROM favicons WHERE id NOT IN (SELECT icon_id FROM icon_mapping)"},
+        {"Top Sites", "top_sites", "url", nullptr, nullptr},
+    };
+    for (const Store& store : stores) {
+        const test::Db db(folder + "/" + store.file);
+        const std::string select =
+            std::string("SELECT rowid FROM ") + store.table + " WHERE " + store.column + " LIKE '%' || ?1 || '%'";
+        std::vector<std::string> deletes{std::string("DELETE FROM ") + store.table + " WHERE rowid = ?1"};
+        if (store.dependent)
+            deletes.insert(deletes.begin(), store.dependent);
+        std::vector<std::int64_t> ids;
+        for (const auto& word : words) {
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_prepare_v2(db.get(), select.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+                sqlite3_bind_text(s, 1, word.data(), static_cast<int>(word.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(s) == SQLITE_ROW)
+                    ids.push_back(sqlite3_column_int64(s, 0));
+            }
+            sqlite3_finalize(s);
+        }
+        for (const auto id : ids) {
+            for (const auto& sql : deletes) {
+                sqlite3_stmt* s = nullptr;
+                if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+                    sqlite3_bind_int64(s, 1, id);
+                    (void)sqlite3_step(s);
+                }
+                sqlite3_finalize(s);
+            }
+        }
+        if (store.afterwards)
+            db.exec(store.afterwards);
+        db.exec("VACUUM");
+    }
+}
+
 int main(int argc, char** argv)
 {
     const std::size_t rows = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200'000;
@@ -143,11 +197,13 @@ int main(int argc, char** argv)
     const Volume volume((dir / "volume").string(), "bench");
     const std::string fast = volume.home("Library/Application Support/Google/Chrome/Default/History");
     const std::string plain = (dir / "reference" / "History").string();
-    for (const auto& copy : {fast, plain}) {
+    const std::string whole = (dir / "whole-job" / "History").string();
+    for (const auto& copy : {fast, plain, whole}) {
         fs::create_directories(fs::path(copy).parent_path());
         fs::copy_file(original, copy);
     }
     writeCompanions(fast);
+    writeCompanions(whole);
 
     PosixFileManager fileManager;
     fileManager.useHome(volume.openHome());
@@ -183,15 +239,20 @@ int main(int argc, char** argv)
     start = std::chrono::steady_clock::now();
     test::referenceRemove(plain, "urls", words, /*relaxed=*/false);
     const double plainTime = seconds(std::chrono::steady_clock::now() - start);
+    start = std::chrono::steady_clock::now();
+    referenceWholeJob(fs::path(whole).parent_path().string(), words);
+    const double wholeTime = seconds(std::chrono::steady_clock::now() - start);
 
     const auto fastLeft = test::remainingIds(fast, "urls");
     const auto plainLeft = test::remainingIds(plain, "urls");
-    const bool same = fastLeft == plainLeft;
+    const bool same = fastLeft == plainLeft && fastLeft == test::remainingIds(whole, "urls");
     std::printf("rows %zu, words %zu, deleted %zu\n", rows, words.size(), rows - fastLeft.size());
     std::printf("removal   %.3f s (of which the rebuilds, alone: %.3f s)\nreference %.3f s\n"
-                "ratio     %.0fx (%.0fx without the rebuilds)\nsame rows %s\n",
+                "ratio     %.0fx (%.0fx without the rebuilds)\n"
+                "reference doing the whole job (every store, its dependent rows, a VACUUM each) %.3f s\n"
+                "ratio     %.0fx\nsame rows %s\n",
                 fastTime, rebuildTime, plainTime, plainTime / fastTime, plainTime / (fastTime - rebuildTime),
-                same ? "yes" : "NO");
+                wholeTime, wholeTime / fastTime, same ? "yes" : "NO");
     fs::remove_all(dir);
     return same ? 0 : 1;
 }
