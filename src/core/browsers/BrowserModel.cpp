@@ -126,6 +126,13 @@ std::vector<ItemRule> firefoxProfileItems(std::vector<const char*> caches, std::
 constexpr const char* kFirefoxProfileCaches[] = {"cache2", "startupCache", "thumbnails", "shader-cache",
                                                  "OfflineCache", "jumpListCache"};
 
+// The files the Firefox "History" item rewrites, relative to the profile.
+std::vector<const char*> firefoxHistoryFiles()
+{
+    return {"places.sqlite",   "places.sqlite-wal",   "places.sqlite-shm",   "places.sqlite-journal",
+            "favicons.sqlite", "favicons.sqlite-wal", "favicons.sqlite-shm", "favicons.sqlite-journal"};
+}
+
 std::vector<const char*> firefoxCaches(std::vector<const char*> outside)
 {
     outside.insert(outside.end(), std::begin(kFirefoxProfileCaches), std::end(kFirefoxProfileCaches));
@@ -347,9 +354,7 @@ const Browser& firefoxBrowser()
                     {"~/Library/Application Support/Firefox/Crash Reports", "crashes", "minidumps"}),
                 // Places with a bookmark or a keyword keep their row, as in the adult-history removal.
                 .historyItemName = "History",
-                .historyItemFiles = {"places.sqlite", "places.sqlite-wal", "places.sqlite-shm", "places.sqlite-journal",
-                                     "favicons.sqlite", "favicons.sqlite-wal", "favicons.sqlite-shm",
-                                     "favicons.sqlite-journal"},
+                .historyItemFiles = firefoxHistoryFiles(),
                 .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
                 .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
                 .extensionsFolder = "",  // extensions.json in each profile folder
@@ -360,7 +365,7 @@ const Browser& firefoxBrowser()
                 .flatpaks = {"org.mozilla.firefox"},
                 .snaps = {"firefox"},
                 .iconResource = "app-Firefox",
-                // Firefox 147 and later write below XDG_CONFIG_HOME; older ones in ~/.mozilla.
+                // Debian's firefox-esr 153 writes below XDG_CONFIG_HOME; older versions in ~/.mozilla.
                 .dataFolders = {{"$XDG_CONFIG_HOME/mozilla/firefox", "$XDG_CACHE_HOME/mozilla/firefox"},
                                 {".mozilla/firefox", "$XDG_CACHE_HOME/mozilla/firefox"},
                                 {".var/app/org.mozilla.firefox/.mozilla/firefox",
@@ -370,9 +375,7 @@ const Browser& firefoxBrowser()
                 .items = firefoxProfileItems(firefoxCaches({"%cache"}),
                                              {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps"}),
                 .historyItemName = "History",
-                .historyItemFiles = {"places.sqlite", "places.sqlite-wal", "places.sqlite-shm", "places.sqlite-journal",
-                                     "favicons.sqlite", "favicons.sqlite-wal", "favicons.sqlite-shm",
-                                     "favicons.sqlite-journal"},
+                .historyItemFiles = firefoxHistoryFiles(),
                 .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
                 .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
                 .extensionsFolder = "",
