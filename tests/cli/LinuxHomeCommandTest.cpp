@@ -44,6 +44,7 @@ protected:
     test::ProgramResult run(const Strings& args, const Strings& variables = {})
     {
         Strings launcher = {"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u", "XDG_DATA_HOME",
+                            "-u", "XDG_STATE_HOME",
                             "PATH=" + h.root() + "/usr/bin"};
         launcher.insert(launcher.end(), variables.begin(), variables.end());
         Strings all = args;

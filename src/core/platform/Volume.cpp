@@ -60,7 +60,10 @@ std::string Volume::homeUrl() const
 std::string Volume::home(std::string_view relative) const
 {
     const std::pair<std::string_view, const std::string*> bases[] = {
-        {"$XDG_CONFIG_HOME", &linux_.config}, {"$XDG_CACHE_HOME", &linux_.cache}, {"$XDG_DATA_HOME", &linux_.data}};
+        {"$XDG_CONFIG_HOME", &linux_.config},
+        {"$XDG_CACHE_HOME", &linux_.cache},
+        {"$XDG_DATA_HOME", &linux_.data},
+        {"$XDG_STATE_HOME", &linux_.state}};
     for (const auto& [name, folder] : bases)
         if (relative.starts_with(name) && (relative.size() == name.size() || relative[name.size()] == '/'))
             return joinPath(joinPath(homeUrl(), *folder), relative.substr(name.size()));

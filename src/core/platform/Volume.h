@@ -24,6 +24,7 @@ struct LinuxFolders {
     std::string config = ".config";     // $XDG_CONFIG_HOME
     std::string cache = ".cache";       // $XDG_CACHE_HOME
     std::string data = ".local/share";  // $XDG_DATA_HOME
+    std::string state = ".local/state";  // $XDG_STATE_HOME
     std::vector<std::string> searchPath;  // $PATH: absolute folders
 };
 
@@ -57,7 +58,7 @@ public:
     // differs when "Users" or the home is a link inside the volume).
     [[nodiscard]] std::string homeUrl() const;
     // homeUrl() joined with a relative path. A path that starts with "$XDG_CONFIG_HOME",
-    // "$XDG_CACHE_HOME" or "$XDG_DATA_HOME" starts in that base folder instead.
+    // "$XDG_CACHE_HOME", "$XDG_DATA_HOME" or "$XDG_STATE_HOME" starts in that base folder instead.
     [[nodiscard]] std::string home(std::string_view relative) const;
 
 private:

@@ -55,7 +55,10 @@ LinuxFolders linuxFoldersOf(const std::string& home, const Environment& variable
 {
     LinuxFolders folders;
     const std::pair<const char*, std::string*> bases[] = {
-        {"XDG_CONFIG_HOME", &folders.config}, {"XDG_CACHE_HOME", &folders.cache}, {"XDG_DATA_HOME", &folders.data}};
+        {"XDG_CONFIG_HOME", &folders.config},
+        {"XDG_CACHE_HOME", &folders.cache},
+        {"XDG_DATA_HOME", &folders.data},
+        {"XDG_STATE_HOME", &folders.state}};
     for (const auto& [name, folder] : bases) {
         const auto value = variable(name);
         if (!value || value->empty())
@@ -85,8 +88,12 @@ Volume chooseVolume(const VolumeChoice& choice, std::vector<std::string>& warnin
     const std::string current = Volume::currentLoginName();
     const std::string login = choice.user.value_or(current);
     const Layout layout = choice.layout.value_or(chooseLayout(choice.root, login));
-    if (layout == Layout::MacVolume)
+    if (layout == Layout::MacVolume) {
+        if (choice.home)
+            warnings.push_back("--home names a Linux home; this is the macOS volume at " + choice.root +
+                               " (--layout linux reads the home)");
         return Volume(choice.root, login);
+    }
     std::string home;
     if (choice.home)
         home = *choice.home;

@@ -16,21 +16,34 @@ namespace sweepora {
 
 namespace {
 
-const std::vector<ItemRule> kMailItems = {
-    {"Mail Download", {"Mail Downloads"}},
-    {"Mail Cache Files", {"Caches", "Logs", "WebKit", "Saved Application State"}},
+// A category of one application's fixed items: present when its bundle (a macOS path below
+// the root) or its folder (home-relative) is there; the items are relative to `base`
+// (home-relative).
+struct ApplicationTable {
+    const char* name;
+    const char* bundle;  // presence; null: `folder` decides
+    const char* folder;  // presence where there is no bundle
+    const char* icon;    // the bundle the icon is drawn from
+    const char* base;
+    std::vector<ItemRule> items;
 };
-const char* const kMailContainer = "Library/Containers/com.apple.mail/Data/Library";
-
-const std::vector<ItemRule> kFlashItems = {
-    {"Flash Cookies", {"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}},
-};
-// Flash Player on Linux keeps its data in one folder of the home; it counts as installed when
-// that folder is there.
-const char* const kLinuxFlashFolder = ".macromedia/Flash_Player";
-const std::vector<ItemRule> kLinuxFlashItems = {
-    {"Flash Cookies", {kLinuxFlashFolder}},
-};
+const ApplicationTable kMail = {
+    "Mail", bundle::kMail, nullptr, bundle::kMail, "Library/Containers/com.apple.mail/Data/Library",
+    {
+        {"Mail Download", {"Mail Downloads"}},
+        {"Mail Cache Files", {"Caches", "Logs", "WebKit", "Saved Application State"}},
+    }};
+const ApplicationTable kFlash = {
+    "Flash", bundle::kFlash, nullptr, bundle::kFlash, "",
+    {
+        {"Flash Cookies", {"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}},
+    }};
+// Flash Player on Linux keeps its data in one folder of the home.
+const ApplicationTable kLinuxFlash = {
+    "Flash", nullptr, ".macromedia/Flash_Player", bundle::kFlash, "",
+    {
+        {"Flash Cookies", {".macromedia/Flash_Player"}},
+    }};
 
 // Where the System items' paths come from.
 enum class Source {
@@ -68,7 +81,7 @@ const std::vector<SystemRule> kLinuxSystemItems = {
     {"Applications Cache Files", {{Source::EntriesLessHeld, "$XDG_CACHE_HOME"}}},
     {"Thumbnails", {{Source::Folder, "$XDG_CACHE_HOME/thumbnails"}}},
     {"Applications Log Files",
-     {{Source::MatchingEntries, "", ".xsession-errors"}, {Source::PrefixedEntriesOfEach, ".local/state", "log"}}},
+     {{Source::MatchingEntries, "", ".xsession-errors"}, {Source::PrefixedEntriesOfEach, "$XDG_STATE_HOME", "log"}}},
     {"Recent Documents", {{Source::Folder, "$XDG_DATA_HOME/recently-used.xbel"}}},
     {"Trash Files", {{Source::FolderEntries, "$XDG_DATA_HOME/Trash/files"}, {Source::FolderEntries, "$XDG_DATA_HOME/Trash/info"}}},
 };
@@ -243,6 +256,16 @@ const std::vector<SystemRule>& systemRulesOf(const ScanEnv& env)
     return env.volume.layout() == Layout::LinuxHome ? kLinuxSystemItems : kSystemItems;
 }
 
+ScanCategoryPtr applicationDetails(const ScanEnv& env, const ApplicationTable& table)
+{
+    const bool present = table.bundle ? isApplicationPresent(env, table.bundle)
+                                      : env.fileManager.isDirectory(env.volume.home(table.folder));
+    if (!present)
+        return nullptr;
+    return finishCategory(env, table.name, buildItems(env, table.items, env.volume.home(table.base)),
+                          ImageRef::bundleIcon(bundlePathOf(env, table.icon)));
+}
+
 ImageRef iconOf(const ScanEnv& env, const BrowserLayout& layout)
 {
     if (layout.bundlePath)
@@ -371,24 +394,12 @@ ScanCategoryPtr addMailAppDetails(const ScanEnv& env)
     // caches are read like a browser's.
     if (const Browser* mail = applicationForCategory("Mail", env.volume.layout()))
         return browserDetails(env, *mail);
-    if (!isApplicationPresent(env, bundle::kMail))
-        return nullptr;
-    return finishCategory(env, "Mail", buildItems(env, kMailItems, env.volume.home(kMailContainer)),
-                          ImageRef::bundleIcon(bundlePathOf(env, bundle::kMail)));
+    return applicationDetails(env, kMail);
 }
 
 ScanCategoryPtr addAdobeFlashDetails(const ScanEnv& env)
 {
-    if (env.volume.layout() == Layout::LinuxHome) {
-        if (!env.fileManager.isDirectory(env.volume.home(kLinuxFlashFolder)))
-            return nullptr;
-        return finishCategory(env, "Flash", buildItems(env, kLinuxFlashItems, env.volume.homeUrl()),
-                              ImageRef::bundleIcon(bundlePathOf(env, bundle::kFlash)));
-    }
-    if (!isApplicationPresent(env, bundle::kFlash))
-        return nullptr;
-    return finishCategory(env, "Flash", buildItems(env, kFlashItems, env.volume.homeUrl()),
-                          ImageRef::bundleIcon(bundlePathOf(env, bundle::kFlash)));
+    return applicationDetails(env, env.volume.layout() == Layout::LinuxHome ? kLinuxFlash : kFlash);
 }
 
 } // namespace sweepora

@@ -70,8 +70,10 @@ TEST(LinuxLayoutChoice, TheRootAndTheOptionsChooseTheLayout)
     EXPECT_EQ(forced.layout(), Layout::LinuxHome);
     EXPECT_EQ(forced.homeUrl(), mac.root() + "/elsewhere");
     EXPECT_EQ(forced.description(), "This computer (" + mac.root() + "/elsewhere)");
-    const Volume volume = chooseVolume({"/", "no-such-login-here", Layout::MacVolume, {}}, warnings);
+    const auto earlier = warnings.size();  // the XDG variables of the environment the test runs in
+    const Volume volume = chooseVolume({"/", "no-such-login-here", Layout::MacVolume, "/home/x"}, warnings);
     EXPECT_EQ(volume.layout(), Layout::MacVolume) << "--layout mac forces the volume layout";
+    EXPECT_EQ(warnings.size(), earlier + 1) << "--home does not apply to a macOS volume, and the user is told";
     EXPECT_EQ(volume.homeUrl(), "/Users/no-such-login-here");
     EXPECT_EQ(Volume(mac.root(), "tester").description(), "macOS volume at " + mac.root());
 }
@@ -185,7 +187,7 @@ TEST_F(LinuxHomeTest, FirefoxProfilesInEachOfItsFoldersWithTheirCaches)
 
 TEST(LinuxHomeXdg, TheBaseFoldersOfTheEnvironmentAreRead)
 {
-    test::TempLinuxHome h({.config = "cfg", .cache = "var/cache", .data = "share", .searchPath = {}});
+    test::TempLinuxHome h({.config = "cfg", .cache = "var/cache", .data = "share", .state = "st", .searchPath = {}});
     PosixFileManager fm;
     h.grantHome(fm);
     const ScanEnv env{h.volume(), fm};
@@ -195,6 +197,8 @@ TEST(LinuxHomeXdg, TheBaseFoldersOfTheEnvironmentAreRead)
     h.writeSized("share/Trash/files/doc.txt", 100);
     h.write("share/Trash/info/doc.txt.trashinfo", "[Trash Info]\nPath=/home/tester/doc.txt\n");
     h.write("share/recently-used.xbel", "<xbel/>");
+    h.writeSized("st/app/log", 10);
+    h.writeSized(".local/state/app/log", 10);
 
     const auto chromium = addChromiumDetails(env);
     ASSERT_TRUE(chromium);
@@ -207,6 +211,7 @@ TEST(LinuxHomeXdg, TheBaseFoldersOfTheEnvironmentAreRead)
               (std::vector<std::string>{h.home("share/Trash/files/doc.txt"), h.home("share/Trash/info/doc.txt.trashinfo")}));
     EXPECT_EQ(*itemNamed(*system, "Recent Documents").AllList,
               std::vector<std::string>{h.home("share/recently-used.xbel")});
+    EXPECT_EQ(*itemNamed(*system, "Applications Log Files").AllList, std::vector<std::string>{h.home("st/app/log")});
 }
 
 TEST_F(LinuxHomeTest, FlatpakAndSnapInstallsAreFoundAndRead)
