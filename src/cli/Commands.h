@@ -19,6 +19,8 @@ inline constexpr int kExitNotAllCleaned = 4;
 struct VolumeOptions {
     std::string root = "/";
     std::optional<std::string> user;  // default: the login name
+    std::optional<std::string> layout;  // "mac" or "linux"; default: chosen from the root
+    std::optional<std::string> home;    // the Linux home; default: $HOME
 };
 
 struct CleanOptions {

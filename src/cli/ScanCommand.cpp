@@ -12,6 +12,9 @@ int runScan(const VolumeOptions& options, bool json)
     if (!session.valid())
         return kExitError;
     const auto& categories = session.scan();
+    // The table says first which volume it is of.
+    if (!json)
+        std::cout << printableText(session.volume.description()) << '\n';
     std::cout << (json ? categoriesToJson(categories) : categoriesToTable(categories));
     std::cout.flush();
     return std::cout.good() ? kExitOk : kExitError;

@@ -1,6 +1,7 @@
 #include "cli/ScanSession.h"
 
 #include "cli/ScanOutput.h"
+#include "core/platform/VolumeChoice.h"
 #include "core/steps/ScanSteps.h"
 
 #include <sys/stat.h>
@@ -9,9 +10,24 @@
 
 namespace sweepora::cli {
 
+namespace {
+
+Volume volumeFor(const VolumeOptions& options)
+{
+    VolumeChoice choice{options.root, options.user, {}, options.home};
+    if (options.layout)
+        choice.layout = layoutNamed(*options.layout);
+    std::vector<std::string> warnings;
+    Volume volume = chooseVolume(choice, warnings);
+    for (const auto& warning : warnings)
+        std::cerr << "sweepora: " << printableText(warning) << '\n';
+    return volume;
+}
+
+} // namespace
+
 ScanSession::ScanSession(const VolumeOptions& options)
-    : volume(options.root, options.user.value_or(Volume::currentLoginName())),
-      driver(volume, fileManager, dispatch, defaultScanSteps())
+    : volume(volumeFor(options)), driver(volume, fileManager, dispatch, scanStepsFor(volume.layout()))
 {
     struct stat st {};
     if (stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -30,7 +46,9 @@ ScanSession::ScanSession(const VolumeOptions& options)
     if (!home->isOpen())
         std::cerr << "sweepora: " << printableText(home->problem()) << "; nothing below it is read\n";
     else if (home->reachedThroughLink())
-        std::cerr << "sweepora: " << printableText(home->namedPath()) << " is a link inside the volume; working on "
+        std::cerr << "sweepora: " << printableText(home->namedPath())
+                  << (volume.layout() == Layout::LinuxHome ? " is reached through a link; working on "
+                                                           : " is a link inside the volume; working on ")
                   << printableText(home->path()) << '\n';
     fileManager.useHome(home);
 }

@@ -12,8 +12,9 @@
 #include <string_view>
 
 #ifdef SWEEPORA_WITH_GUI
+#include "core/platform/VolumeChoice.h"
 namespace sweepora::gui {
-int runDesktop(int argc, char** argv, const std::string& root, const std::optional<std::string>& user);
+int runDesktop(int argc, char** argv, const VolumeChoice& choice);
 }
 #endif
 
@@ -57,7 +58,7 @@ Selections selectionsInOrder(int argc, char** argv)
 int main(int argc, char** argv)
 {
     using namespace sweepora::cli;
-    CLI::App app{"Sweepora finds and erases privacy traces on a macOS volume.", "sweepora"};
+    CLI::App app{"Sweepora finds and erases privacy traces on a macOS volume or in this computer's home.", "sweepora"};
     app.require_subcommand(0, 1);
 
     VolumeOptions volume;
@@ -65,6 +66,10 @@ int main(int argc, char** argv)
     auto addVolumeOptions = [&](CLI::App* cmd) {
         cmd->add_option("--root", volume.root, "Volume root (default /)");
         cmd->add_option("--user", user, "Login name (default: the current user's)");
+        cmd->add_option("--layout", volume.layout, "mac: a macOS volume below the root; linux: this computer's home "
+                                                   "(default: linux when the root is / and holds no Users/<login>)")
+            ->check(CLI::IsMember({"mac", "linux"}));
+        cmd->add_option("--home", volume.home, "The Linux home folder (default: $HOME)");
     };
     addVolumeOptions(&app);
 
@@ -109,6 +114,9 @@ int main(int argc, char** argv)
     std::error_code ec;
     if (auto absolute = std::filesystem::absolute(volume.root, ec); !ec)
         volume.root = absolute.lexically_normal().string();
+    if (volume.home && !volume.home->empty())
+        if (auto absolute = std::filesystem::absolute(*volume.home, ec); !ec)
+            volume.home = absolute.string();
 
     if (*scan)
         return runScan(volume, json);
@@ -130,7 +138,10 @@ int main(int argc, char** argv)
     if (*demo)
         return runDemoVolume(demoDir, volume.user);
 #ifdef SWEEPORA_WITH_GUI
-    return sweepora::gui::runDesktop(argc, argv, volume.root, volume.user);
+    sweepora::VolumeChoice choice{volume.root, volume.user, {}, volume.home};
+    if (volume.layout)
+        choice.layout = sweepora::layoutNamed(*volume.layout);
+    return sweepora::gui::runDesktop(argc, argv, choice);
 #else
     std::cerr << "sweepora: built without the desktop application; try 'sweepora scan'\n";
     return kExitError;

@@ -22,11 +22,12 @@ ScanCategoryPtr addAdultContent(const ScanEnv& env)
 {
     ItemList items;
     for (const Browser* browser : adultHistoryBrowsers()) {
-        if (!isInstalled(env, *browser))
+        if (!existsIn(*browser, env.volume.layout()) || !isInstalled(env, *browser))
             continue;
-        // A browser whose database cannot be named (Firefox without a default profile) has no item.
-        if (auto database = historyDatabaseOf(env, *browser))
-            items.push_back(historyItem(browser->adultHistoryName, *std::move(database)));
+        // A browser whose database cannot be named (Firefox without a default profile) has no
+        // item; one installed in several data folders has one for each.
+        for (auto& database : historyDatabasesOf(env, *browser))
+            items.push_back(historyItem(browser->adultHistoryName, std::move(database)));
         // Safari 17's further profiles each keep a history of their own.
         for (auto& profile : historyProfilesOf(env, *browser))
             items.push_back(historyItem(std::string(browser->adultHistoryName) + " (" + profile.displayName + ")",

@@ -22,6 +22,8 @@ void SweepTick::addAdultContents()
     // By running name only: a running browser skips the tick whether it is installed or not.
     const auto running = workspace_.launchedApplicationNames();
     for (const Browser* browser : allBrowsers()) {
+        if (!existsIn(*browser, volume_.layout()))
+            continue;
         if (std::find(running.begin(), running.end(), browser->runningName) != running.end()) {
             log_.log("App Opens");
             return;

@@ -1,6 +1,8 @@
 #include "core/browsers/BrowserModel.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 
 namespace sweepora {
 
@@ -54,6 +56,89 @@ const std::vector<ItemRule>& chromeProfileItems()
     return items;
 }
 
+// Chrome's cache folders of newer versions in each profile folder, the same in every layout.
+std::vector<const char*> chromeNewerProfileCaches()
+{
+    return {"Cache", "Code Cache", "DawnGraphiteCache", "DawnWebGPUCache", "DawnCache", "Shared Dictionary",
+            "ServerCertificate", "ServerCertificate-journal", "ServerCertificate-wal", "ServerCertificate-shm",
+            "GrShaderCache", "ShaderCache", "VideoDecodeStats"};
+}
+
+// A Chrome-made browser in a Linux home: its profiles in each data folder, its disk caches in
+// the profile's own folder below the cache folder.
+BrowserLayout chromeLinuxLayout(std::vector<const char*> commands, std::vector<const char*> flatpaks,
+                                std::vector<const char*> snaps, std::vector<DataFolder> dataFolders)
+{
+    std::vector<const char*> newerProfileCaches = chromeNewerProfileCaches();
+    newerProfileCaches.push_back("%cache");
+    return {
+        .commands = std::move(commands),
+        .flatpaks = std::move(flatpaks),
+        .snaps = std::move(snaps),
+        .iconResource = "app-Chrome",
+        .dataFolders = std::move(dataFolders),
+        .presentDataFoldersOnly = true,
+        .items = chromeProfileItems(),
+        .cachesItemName = "Browser Caches",
+        .profileCaches = {"Application Cache", "GPUCache"},
+        .newerProfileCaches = std::move(newerProfileCaches),
+        .newerSharedCaches = {"%data/GPUPersistentCache", "%data/GrShaderCache", "%data/GraphiteDawnCache",
+                              "%data/ShaderCache", "%data/component_crx_cache"},
+        .sharedItems = {{"Usage Metrics", {"%data/segmentation_platform"}}},
+        .history = {HistoryLocation::Base::DataFolder, "Default/History"},
+        .preferenceFiles = {"Preferences"},
+        .extensionsFolder = "Extensions",
+    };
+}
+
+// Firefox's items, relative to its profile folder; only the caches and the crash reports lie
+// elsewhere in each layout. The first paths of each item are those of older versions; today's
+// follow.
+std::vector<ItemRule> firefoxProfileItems(std::vector<const char*> caches, std::vector<const char*> crashReports)
+{
+    return {
+        {"Cookies",
+         {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"},
+         {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
+        {"Browser Caches", std::move(caches)},
+        {"Login Data",
+         {"logins.json", "key3.db", "logins.db", "logins-backup.json", "key4.db", "signons.sqlite"},
+         {"key4.db", "signons.sqlite"}},
+        {"LastSession",
+         {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak", "sessionstore.jsonlz4",
+          "sessionstore.js"}},
+        {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
+        {"Local Storage",
+         {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
+          "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf",
+          "storage/default", "storage/temporary", "storage/to-be-removed", "storage/ls-archive.sqlite",
+          "storage.sqlite", "cert9.db", "cert_override.txt", "SiteSecurityServiceState.txt",
+          "SiteSecurityServiceState.bin", "AlternateServices.txt", "AlternateServices.bin",
+          "autofill-profiles.json", "serviceworker.txt", "search.json.mozlz4",
+          "bounce-tracking-protection.sqlite", "protections.sqlite"},
+         {"formhistory.sqlite", "permissions.sqlite", "content-prefs.sqlite", "storage/ls-archive.sqlite",
+          "storage.sqlite", "cert9.db", "bounce-tracking-protection.sqlite", "protections.sqlite"}},
+        {"Crash Reports", std::move(crashReports)},
+    };
+}
+
+// Firefox's cache folders inside its profile.
+constexpr const char* kFirefoxProfileCaches[] = {"cache2", "startupCache", "thumbnails", "shader-cache",
+                                                 "OfflineCache", "jumpListCache"};
+
+// The files the Firefox "History" item rewrites, relative to the profile.
+std::vector<const char*> firefoxHistoryFiles()
+{
+    return {"places.sqlite",   "places.sqlite-wal",   "places.sqlite-shm",   "places.sqlite-journal",
+            "favicons.sqlite", "favicons.sqlite-wal", "favicons.sqlite-shm", "favicons.sqlite-journal"};
+}
+
+std::vector<const char*> firefoxCaches(std::vector<const char*> outside)
+{
+    outside.insert(outside.end(), std::begin(kFirefoxProfileCaches), std::end(kFirefoxProfileCaches));
+    return outside;
+}
+
 } // namespace
 
 const Browser& safariBrowser()
@@ -76,7 +161,7 @@ const Browser& safariBrowser()
         .mac =
             {
                 .bundlePath = "/Applications/Safari.app",
-                .dataFolder = "Library/Safari",
+                .dataFolders = {{"Library/Safari"}},
                 // Cookies and caches live beside Safari's own folder: relative to the home folder.
                 .items =
                     {
@@ -119,6 +204,7 @@ const Browser& safariBrowser()
                 .preferenceFiles = {"Library/Safari/Configurations.plist.signed"},
                 .extensionsFolder = "Library/Safari/Extensions",
             },
+        .linux = {},  // Safari is not made for Linux
     };
     return safari;
 }
@@ -176,15 +262,12 @@ const Browser& chromeBrowser()
         .mac =
             {
                 .bundlePath = "/Applications/Google Chrome.app",
-                .dataFolder = "Library/Application Support/Google/Chrome",
+                .dataFolders = {{"Library/Application Support/Google/Chrome"}},
                 .items = chromeProfileItems(),
                 .cachesItemName = "Browser Caches",
                 .profileCaches = {"Application Cache", "GPUCache"},
                 .sharedCaches = {"Library/Caches/Google/Chrome"},
-                .newerProfileCaches = {"Cache", "Code Cache", "DawnGraphiteCache", "DawnWebGPUCache", "DawnCache",
-                                       "Shared Dictionary", "ServerCertificate", "ServerCertificate-journal",
-                                       "ServerCertificate-wal", "ServerCertificate-shm", "GrShaderCache", "ShaderCache",
-                                       "VideoDecodeStats"},
+                .newerProfileCaches = chromeNewerProfileCaches(),
                 .newerSharedCaches = {"Library/Application Support/Google/Chrome/GPUPersistentCache",
                                  "Library/Application Support/Google/Chrome/GrShaderCache",
                                  "Library/Application Support/Google/Chrome/GraphiteDawnCache",
@@ -200,6 +283,13 @@ const Browser& chromeBrowser()
                 .preferenceFiles = {"Preferences"},
                 .extensionsFolder = "Extensions",
             },
+        .linux = chromeLinuxLayout({"google-chrome", "google-chrome-stable", "google-chrome-beta", "google-chrome-unstable"},
+                                   {"com.google.Chrome"}, {},
+                                   {{"$XDG_CONFIG_HOME/google-chrome", "$XDG_CACHE_HOME/google-chrome"},
+                                    {"$XDG_CONFIG_HOME/google-chrome-beta", "$XDG_CACHE_HOME/google-chrome-beta"},
+                                    {"$XDG_CONFIG_HOME/google-chrome-unstable", "$XDG_CACHE_HOME/google-chrome-unstable"},
+                                    {".var/app/com.google.Chrome/config/google-chrome",
+                                     ".var/app/com.google.Chrome/cache/google-chrome"}}),
     };
     return chrome;
 }
@@ -258,64 +348,118 @@ const Browser& firefoxBrowser()
         .mac =
             {
                 .bundlePath = "/Applications/Firefox.app",
-                .dataFolder = "Library/Application Support/Firefox/Profiles",
-                // The first paths of each item are those of older versions; today's follow.
-                .items =
-                    {
-                        {"Cookies",
-                         {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"},
-                         {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
-                        {"Browser Caches",
-                         {"~/Library/Caches/Mozilla/updates/Applications/Firefox", "~/Library/Caches/Firefox", "cache2",
-                          "startupCache", "thumbnails", "shader-cache", "OfflineCache", "jumpListCache"}},
-                        {"Login Data",
-                         {"logins.json", "key3.db", "logins.db", "logins-backup.json", "key4.db", "signons.sqlite"},
-                         {"key4.db", "signons.sqlite"}},
-                        {"LastSession",
-                         {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak", "sessionstore.jsonlz4",
-                          "sessionstore.js"}},
-                        {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
-                        {"Local Storage",
-                         {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
-                          "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf",
-                          "storage/default", "storage/temporary", "storage/to-be-removed", "storage/ls-archive.sqlite",
-                          "storage.sqlite", "cert9.db", "cert_override.txt", "SiteSecurityServiceState.txt",
-                          "SiteSecurityServiceState.bin", "AlternateServices.txt", "AlternateServices.bin",
-                          "autofill-profiles.json", "serviceworker.txt", "search.json.mozlz4",
-                          "bounce-tracking-protection.sqlite", "protections.sqlite"},
-                         {"formhistory.sqlite", "permissions.sqlite", "content-prefs.sqlite", "storage/ls-archive.sqlite",
-                          "storage.sqlite", "cert9.db", "bounce-tracking-protection.sqlite", "protections.sqlite"}},
-                        {"Crash Reports", {"~/Library/Application Support/Firefox/Crash Reports", "crashes",
-                                           "minidumps"}},
-                    },
+                .dataFolders = {{"Library/Application Support/Firefox/Profiles"}},
+                .items = firefoxProfileItems(
+                    firefoxCaches({"~/Library/Caches/Mozilla/updates/Applications/Firefox", "~/Library/Caches/Firefox"}),
+                    {"~/Library/Application Support/Firefox/Crash Reports", "crashes", "minidumps"}),
                 // Places with a bookmark or a keyword keep their row, as in the adult-history removal.
                 .historyItemName = "History",
-                .historyItemFiles = {"places.sqlite", "places.sqlite-wal", "places.sqlite-shm", "places.sqlite-journal",
-                                     "favicons.sqlite", "favicons.sqlite-wal", "favicons.sqlite-shm",
-                                     "favicons.sqlite-journal"},
+                .historyItemFiles = firefoxHistoryFiles(),
                 .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
                 .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
                 .extensionsFolder = "",  // extensions.json in each profile folder
+            },
+        .linux =
+            {
+                .commands = {"firefox", "firefox-esr"},
+                .flatpaks = {"org.mozilla.firefox"},
+                .snaps = {"firefox"},
+                .iconResource = "app-Firefox",
+                // Debian's firefox-esr 153 writes below XDG_CONFIG_HOME; older versions in ~/.mozilla.
+                .dataFolders = {{"$XDG_CONFIG_HOME/mozilla/firefox", "$XDG_CACHE_HOME/mozilla/firefox"},
+                                {".mozilla/firefox", "$XDG_CACHE_HOME/mozilla/firefox"},
+                                {".var/app/org.mozilla.firefox/.mozilla/firefox",
+                                 ".var/app/org.mozilla.firefox/cache/mozilla/firefox"},
+                                {"snap/firefox/common/.mozilla/firefox", "snap/firefox/common/.cache/mozilla/firefox"}},
+                .presentDataFoldersOnly = true,
+                .items = firefoxProfileItems(firefoxCaches({"%cache"}),
+                                             {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps"}),
+                .historyItemName = "History",
+                .historyItemFiles = firefoxHistoryFiles(),
+                .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
+                .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
+                .extensionsFolder = "",
             },
     };
     return firefox;
 }
 
+const Browser& chromiumBrowser()
+{
+    static const Browser chromium = [] {
+        Browser browser = chromeBrowser();
+        browser.categoryName = "Chromium";
+        browser.runningName = "Chromium";
+        browser.executables = {"chromium", "chromium-browser"};
+        browser.panelName = "Chromium";
+        browser.adultHistoryName = kChromiumAdultHistory;
+        browser.extensionsHeader = "Chromium Extensions";
+        browser.mac = {};
+        browser.linux = chromeLinuxLayout({"chromium", "chromium-browser"}, {"org.chromium.Chromium"}, {"chromium"},
+                                          {{"$XDG_CONFIG_HOME/chromium", "$XDG_CACHE_HOME/chromium"},
+                                           {".var/app/org.chromium.Chromium/config/chromium",
+                                            ".var/app/org.chromium.Chromium/cache/chromium"},
+                                           {"snap/chromium/common/chromium", "snap/chromium/common/.cache/chromium"}});
+        return browser;
+    }();
+    return chromium;
+}
+
+const Browser& thunderbirdMail()
+{
+    static const Browser thunderbird{
+        .categoryName = "Mail",
+        .runningName = "Thunderbird",
+        .executables = {"thunderbird", "thunderbird-bin"},
+        .panelName = "Thunderbird",
+        .adultHistoryName = "",
+        .extensionsHeader = "",
+        .historyTables = kFirefoxHistoryTables,
+        .profiles = ProfileRule::DefaultProfile,
+        .extensions = ExtensionsReader::AddonsDatabase,
+        .mac = {},
+        .linux =
+            {
+                .commands = {"thunderbird"},
+                .flatpaks = {"org.mozilla.Thunderbird"},
+                .snaps = {"thunderbird"},
+                .iconResource = "app-Mail",
+                .dataFolders = {{".thunderbird", "$XDG_CACHE_HOME/thunderbird"},
+                                {".var/app/org.mozilla.Thunderbird/.thunderbird",
+                                 ".var/app/org.mozilla.Thunderbird/cache/thunderbird"},
+                                {"snap/thunderbird/common/.thunderbird", "snap/thunderbird/common/.cache/thunderbird"}},
+                .presentDataFoldersOnly = true,
+                .items = {{"Mail Cache Files", firefoxCaches({"%cache"})}},
+                .history = {},
+                .extensionsFolder = "",
+            },
+    };
+    return thunderbird;
+}
+
 const std::vector<const Browser*>& allBrowsers()
 {
-    static const std::vector<const Browser*> all = {&safariBrowser(), &chromeBrowser(), &firefoxBrowser()};
+    static const std::vector<const Browser*> all = {&safariBrowser(), &chromeBrowser(), &chromiumBrowser(),
+                                                    &firefoxBrowser()};
     return all;
 }
 
 const std::vector<const Browser*>& adultHistoryBrowsers()
 {
-    static const std::vector<const Browser*> order = {&chromeBrowser(), &safariBrowser(), &firefoxBrowser()};
+    static const std::vector<const Browser*> order = {&chromeBrowser(), &chromiumBrowser(), &safariBrowser(),
+                                                      &firefoxBrowser()};
     return order;
 }
 
-const BrowserLayout& layoutOf(const Browser& browser)
+const BrowserLayout& layoutOf(const Browser& browser, Layout layout)
 {
-    return browser.mac;
+    return layout == Layout::LinuxHome ? browser.linux : browser.mac;
+}
+
+bool existsIn(const Browser& browser, Layout layout)
+{
+    const BrowserLayout& l = layoutOf(browser, layout);
+    return l.bundlePath || !l.dataFolders.empty();
 }
 
 namespace {
@@ -334,6 +478,15 @@ const Browser* findBrowser(Key key)
 const Browser* browserForCategory(std::string_view categoryName)
 {
     return findBrowser([&](const Browser& b) { return categoryName == b.categoryName; });
+}
+
+const Browser* applicationForCategory(std::string_view categoryName, Layout layout)
+{
+    for (const Browser* browser : {&safariBrowser(), &chromeBrowser(), &chromiumBrowser(), &firefoxBrowser(),
+                                   &thunderbirdMail()})
+        if (categoryName == browser->categoryName && existsIn(*browser, layout))
+            return browser;
+    return nullptr;
 }
 
 const Browser* browserForAdultHistoryItem(std::string_view nameText)
@@ -369,9 +522,28 @@ std::string_view applicationNameForExecutable(std::string_view executable)
     return browser ? std::string_view(browser->runningName) : executable;
 }
 
+std::string applicationNameForProcess(const ProcessIdentity& process)
+{
+    // A sandbox names its application whatever its executable is called (Snap's Chromium runs
+    // as "chrome").
+    const auto linuxApplications = {&chromeBrowser(), &chromiumBrowser(), &firefoxBrowser(), &thunderbirdMail()};
+    for (const Browser* browser : linuxApplications) {
+        for (const char* app : browser->linux.flatpaks)
+            if (process.flatpakApp == app)
+                return browser->runningName;
+        for (const char* snap : browser->linux.snaps)
+            if (process.program.starts_with("/snap/" + std::string(snap) + "/"))
+                return browser->runningName;
+    }
+    const auto& mail = thunderbirdMail().executables;
+    if (std::find(mail.begin(), mail.end(), process.executable) != mail.end())
+        return thunderbirdMail().runningName;
+    return std::string(applicationNameForExecutable(process.executable));
+}
+
 ProcWorkspace::ApplicationNames browserApplicationNames()
 {
-    return [](const std::string& executable) { return std::string(applicationNameForExecutable(executable)); };
+    return [](const ProcessIdentity& process) { return applicationNameForProcess(process); };
 }
 
 } // namespace sweepora

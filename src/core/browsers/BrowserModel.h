@@ -5,6 +5,7 @@
 // guard, the adult-history category and removal, the sweep tick and the extensions category
 // read these tables; a new path or a new layout is a row here, not code elsewhere.
 
+#include "core/platform/Volume.h"
 #include "core/platform/Workspace.h"
 
 #include <string_view>
@@ -46,6 +47,7 @@ inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyv
 inline constexpr const char* kChromeAdultHistory = "Google Chrome Adult History";
 inline constexpr const char* kSafariAdultHistory = "Safari Adult History";
 inline constexpr const char* kFirefoxAdultHistory = "Firefox Adult History";
+inline constexpr const char* kChromiumAdultHistory = "Chromium Adult History";
 
 // What goes with the history rows a removal deletes, in its transaction. Each step runs only
 // where its tables and columns exist (older versions of a browser lack some).
@@ -107,10 +109,30 @@ struct HistoryLocation {
     const char* path;
 };
 
-// Where one browser keeps its data in one layout of the file system (the macOS volume today).
+// A folder a browser keeps its profiles in, and the folder that holds their caches (each
+// profile's below it, by the profile's folder name). Home-relative.
+struct DataFolder {
+    const char* folder;
+    const char* cacheFolder = nullptr;
+};
+
+// Where one browser keeps its data in one layout of the file system. Paths in the item and
+// cache tables are relative to each profile folder (ProfileRule::None: the home); one that
+// starts with "~/" is relative to the home, "%data/" to the profile's data folder, and "%cache"
+// names the profile's cache folder. A home-relative path may start in an XDG base folder
+// ("$XDG_CACHE_HOME/...").
 struct BrowserLayout {
-    const char* bundlePath;  // a macOS path below the volume root; the browser is installed when it exists
-    const char* dataFolder;  // home-relative; the profiles live here
+    const char* bundlePath = nullptr;  // a macOS path below the volume root; the browser is installed when it exists
+    // Linux: installed when one of the commands is on the search path, a Flatpak or Snap of it
+    // is installed, or one of its data folders is there.
+    std::vector<const char*> commands = {};
+    std::vector<const char*> flatpaks = {};  // application ids
+    std::vector<const char*> snaps = {};     // snap names
+    const char* iconResource = nullptr;      // the category's image without a bundle
+    std::vector<DataFolder> dataFolders = {};
+    // Only the data folders that are there, and owned by the home's owner, are read (each one
+    // is an install of its own); otherwise the first is read whether or not it is there.
+    bool presentDataFoldersOnly = false;
     std::vector<ItemRule> items = {};  // relative to each profile folder (ProfileRule::None: the home)
     std::vector<const char*> untickedItems = {};  // items that start unticked
     // A last item that gathers each profile's cache folders and shared ones (Chrome).
@@ -169,20 +191,30 @@ struct Browser {
     ProfileRule profiles;
     ExtensionsReader extensions;
     BrowserLayout mac;             // the macOS volume layout
+    BrowserLayout linux;           // the Linux home layout
 };
 
 [[nodiscard]] const Browser& safariBrowser();
 [[nodiscard]] const Browser& chromeBrowser();
 [[nodiscard]] const Browser& firefoxBrowser();
-// Safari, Chrome, Firefox: the order of their categories and extension groups.
+// Chromium: the same items and history as Chrome, in the Linux layout only.
+[[nodiscard]] const Browser& chromiumBrowser();
+// Thunderbird, whose caches make the "Mail" category in the Linux layout.
+[[nodiscard]] const Browser& thunderbirdMail();
+// Safari, Chrome, Chromium, Firefox: the order of their categories and extension groups.
 [[nodiscard]] const std::vector<const Browser*>& allBrowsers();
-// Chrome, Safari, Firefox: the order of the "Adult History" items.
+// Chrome, Chromium, Safari, Firefox: the order of the "Adult History" items.
 [[nodiscard]] const std::vector<const Browser*>& adultHistoryBrowsers();
 
 // The layout the browser's data is read from.
-[[nodiscard]] const BrowserLayout& layoutOf(const Browser& browser);
+[[nodiscard]] const BrowserLayout& layoutOf(const Browser& browser, Layout layout = Layout::MacVolume);
+// Whether the browser has any place in that layout (Safari has none on Linux, Chromium none on
+// a macOS volume).
+[[nodiscard]] bool existsIn(const Browser& browser, Layout layout);
 
 [[nodiscard]] const Browser* browserForCategory(std::string_view categoryName);
+// The application whose category this is in the layout: a browser, or Thunderbird's "Mail".
+[[nodiscard]] const Browser* applicationForCategory(std::string_view categoryName, Layout layout);
 [[nodiscard]] const Browser* browserForAdultHistoryItem(std::string_view nameText);
 // The browser whose history item (the one that removes every history row) has this name.
 [[nodiscard]] const Browser* browserForHistoryItem(std::string_view nameText);
@@ -190,6 +222,9 @@ struct Browser {
 // The application name a process's executable name stands for: a browser's running name, or
 // the executable's own name.
 [[nodiscard]] std::string_view applicationNameForExecutable(std::string_view executable);
+// The same for a whole process: a Flatpak's application id or a program below a Snap's folder
+// ("/snap/<name>/...") names its browser too.
+[[nodiscard]] std::string applicationNameForProcess(const ProcessIdentity& process);
 // The same, as the process workspace takes it.
 [[nodiscard]] ProcWorkspace::ApplicationNames browserApplicationNames();
 

@@ -13,9 +13,67 @@ bool isApplicationPresent(const ScanEnv& env, const char* bundlePath)
     return env.fileManager.fileExistsAtPath(env.volume.systemPath(bundlePath));
 }
 
+namespace {
+
+const BrowserLayout& layoutIn(const ScanEnv& env, const Browser& browser)
+{
+    return layoutOf(browser, env.volume.layout());
+}
+
+// Every folder from the home down to `folder` is a real folder of the home's owner.
+bool ownedByHomeOwner(const ScanEnv& env, const std::string& folder)
+{
+    const std::string home = env.volume.homeUrl();
+    const auto owner = env.fileManager.ownerOf(home);
+    if (!owner)
+        return false;
+    for (std::string path = folder; path.size() > home.size(); path = parentPath(path))
+        if (!env.fileManager.isDirectory(path) || env.fileManager.ownerOf(path) != owner)
+            return false;
+    return true;
+}
+
+bool onSearchPath(const ScanEnv& env, const char* command)
+{
+    for (const auto& folder : env.volume.linuxFolders().searchPath)
+        if (env.fileManager.fileExistsAtPath(joinPath(folder, command)))
+            return true;
+    return false;
+}
+
+bool flatpakInstalled(const ScanEnv& env, const char* app)
+{
+    const std::string id = app;
+    return env.fileManager.isDirectory(env.volume.home("$XDG_DATA_HOME/flatpak/app/" + id)) ||
+           env.fileManager.isDirectory(env.volume.systemPath("/var/lib/flatpak/app/" + id));
+}
+
+bool snapInstalled(const ScanEnv& env, const char* snap)
+{
+    return env.fileManager.isDirectory(env.volume.systemPath("/snap/" + std::string(snap)));
+}
+
+template <typename Test>
+bool anyOf(const std::vector<const char*>& names, Test test)
+{
+    for (const char* name : names)
+        if (test(name))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool isInstalled(const ScanEnv& env, const Browser& browser)
 {
-    return isApplicationPresent(env, layoutOf(browser).bundlePath);
+    const BrowserLayout& layout = layoutIn(env, browser);
+    if (layout.bundlePath && isApplicationPresent(env, layout.bundlePath))
+        return true;
+    if (anyOf(layout.commands, [&](const char* c) { return onSearchPath(env, c); }) ||
+        anyOf(layout.flatpaks, [&](const char* a) { return flatpakInstalled(env, a); }) ||
+        anyOf(layout.snaps, [&](const char* s) { return snapInstalled(env, s); }))
+        return true;
+    return layout.presentDataFoldersOnly && !dataFoldersOf(env, browser).empty();
 }
 
 std::string bundlePathOf(const ScanEnv& env, const char* bundlePath)
@@ -23,9 +81,43 @@ std::string bundlePathOf(const ScanEnv& env, const char* bundlePath)
     return env.volume.systemPath(bundlePath);
 }
 
+std::vector<DataFolderPaths> dataFoldersOf(const ScanEnv& env, const Browser& browser)
+{
+    const BrowserLayout& layout = layoutIn(env, browser);
+    std::vector<DataFolderPaths> folders;
+    for (const auto& data : layout.dataFolders) {
+        DataFolderPaths paths{env.volume.home(data.folder), data.cacheFolder ? env.volume.home(data.cacheFolder) : ""};
+        if (!layout.presentDataFoldersOnly) {
+            folders.push_back(std::move(paths));
+            break;
+        }
+        if (ownedByHomeOwner(env, paths.folder))
+            folders.push_back(std::move(paths));
+    }
+    return folders;
+}
+
 std::string dataFolderOf(const ScanEnv& env, const Browser& browser)
 {
-    return env.volume.home(layoutOf(browser).dataFolder);
+    const auto& folders = layoutIn(env, browser).dataFolders;
+    return folders.empty() ? env.volume.homeUrl() : env.volume.home(folders.front().folder);
+}
+
+std::optional<std::string> tablePath(const ScanEnv& env, std::string_view path, const std::string& base,
+                                     const ProfileFolder& profile)
+{
+    if (path == "%cache") {
+        if (profile.cacheFolder.empty())
+            return std::nullopt;
+        return profile.cacheFolder;
+    }
+    if (path.starts_with("%data/"))
+        return joinPath(profile.dataFolder, path.substr(6));
+    if (path.starts_with("~/"))
+        return env.volume.home(path.substr(2));
+    if (path.starts_with("$XDG_"))
+        return env.volume.home(path);
+    return joinPath(base, path);
 }
 
 std::vector<ChromeProfile> chromeProfilesFromLocalState(std::string_view text)
@@ -54,64 +146,106 @@ std::vector<ChromeProfile> chromeProfilesFromLocalState(std::string_view text)
     return profiles;
 }
 
-std::optional<std::vector<ChromeProfile>> chromeProfiles(const ScanEnv& env)
+std::optional<std::vector<ChromeProfile>> chromeProfilesIn(const ScanEnv& env, const std::string& dataFolder)
 {
-    const auto text =
-        env.fileManager.contentsAtPath(joinPath(dataFolderOf(env, chromeBrowser()), "Local State"), kMaxJsonFileBytes);
+    const auto text = env.fileManager.contentsAtPath(joinPath(dataFolder, "Local State"), kMaxJsonFileBytes);
     if (!text)
         return std::nullopt;
     return chromeProfilesFromLocalState(*text);
 }
 
-std::optional<std::string> firefoxDefaultProfile(const ScanEnv& env)
+std::optional<std::vector<ChromeProfile>> chromeProfiles(const ScanEnv& env)
 {
-    const std::string folder = dataFolderOf(env, firefoxBrowser());
+    return chromeProfilesIn(env, dataFolderOf(env, chromeBrowser()));
+}
+
+std::optional<std::string> defaultProfileIn(const ScanEnv& env, const std::string& folder)
+{
     for (const auto& name : env.fileManager.contentsOfDirectory(folder))
         if (name.find("default") != std::string::npos)
             return joinPath(folder, name);
     return std::nullopt;
 }
 
-std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser)
+std::optional<std::string> firefoxDefaultProfile(const ScanEnv& env)
 {
-    switch (browser.profiles) {
-    case ProfileRule::None:
-        return std::vector<ProfileFolder>{{env.volume.homeUrl(), {}}};
-    case ProfileRule::LocalState: {
-        const auto profiles = chromeProfiles(env);
-        if (!profiles)
-            return std::nullopt;
-        const std::string data = dataFolderOf(env, browser);
-        std::vector<ProfileFolder> folders;
-        for (const auto& profile : *profiles)
-            folders.push_back({joinPath(data, profile.directoryName), profile.displayName});
-        return folders;
-    }
-    case ProfileRule::DefaultProfile: {
-        std::vector<ProfileFolder> folders;
-        if (const auto profile = firefoxDefaultProfile(env))
-            folders.push_back({*profile, {}});
-        return folders;
-    }
-    }
-    return std::nullopt;
+    return defaultProfileIn(env, dataFolderOf(env, firefoxBrowser()));
 }
 
-std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser)
+namespace {
+
+// The profile's own cache folder: the data folder's cache folder + the profile's folder name.
+std::string cacheFolderOf(const DataFolderPaths& data, const std::string& profileName)
 {
-    const HistoryLocation& history = layoutOf(browser).history;
+    return data.cacheFolder.empty() ? std::string() : joinPath(data.cacheFolder, profileName);
+}
+
+} // namespace
+
+std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser)
+{
+    if (browser.profiles == ProfileRule::None)
+        return std::vector<ProfileFolder>{{env.volume.homeUrl(), {}}};
+    std::vector<ProfileFolder> folders;
+    bool anyRead = false;
+    for (const auto& data : dataFoldersOf(env, browser)) {
+        if (browser.profiles == ProfileRule::DefaultProfile) {
+            anyRead = true;
+            if (const auto profile = defaultProfileIn(env, data.folder))
+                folders.push_back({*profile, {}, data.folder, cacheFolderOf(data, lastPathComponent(*profile))});
+            continue;
+        }
+        const auto profiles = chromeProfilesIn(env, data.folder);
+        if (!profiles)
+            continue;
+        anyRead = true;
+        for (const auto& profile : *profiles)
+            folders.push_back({joinPath(data.folder, profile.directoryName), profile.displayName, data.folder,
+                               cacheFolderOf(data, profile.directoryName)});
+    }
+    // Firefox without a profile still has its category; Chrome without a "Local State" has none.
+    if (!anyRead && browser.profiles == ProfileRule::LocalState)
+        return std::nullopt;
+    return folders;
+}
+
+namespace {
+
+std::optional<std::string> historyDatabaseIn(const ScanEnv& env, const HistoryLocation& history,
+                                             const std::string& dataFolder)
+{
     switch (history.base) {
     case HistoryLocation::Base::Home:
         return env.volume.home(history.path);
     case HistoryLocation::Base::DataFolder:
-        return joinPath(dataFolderOf(env, browser), history.path);
+        return joinPath(dataFolder, history.path);
     case HistoryLocation::Base::DefaultProfile:
         // Without a profile whose name contains "default" there is no database to name.
-        if (const auto profile = firefoxDefaultProfile(env))
+        if (const auto profile = defaultProfileIn(env, dataFolder))
             return joinPath(*profile, history.path);
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser)
+{
+    const auto databases = historyDatabasesOf(env, browser);
+    if (databases.empty())
+        return std::nullopt;
+    return databases.front();
+}
+
+std::vector<std::string> historyDatabasesOf(const ScanEnv& env, const Browser& browser)
+{
+    std::vector<std::string> databases;
+    const HistoryLocation& history = layoutIn(env, browser).history;
+    for (const auto& data : dataFoldersOf(env, browser))
+        if (auto database = historyDatabaseIn(env, history, data.folder))
+            databases.push_back(*std::move(database));
+    return databases;
 }
 
 namespace {
@@ -158,7 +292,7 @@ constexpr std::uint64_t kMaxProfileNameDatabase = 32ull << 20;
 
 std::vector<HistoryProfile> historyProfilesOf(const ScanEnv& env, const Browser& browser)
 {
-    const BrowserLayout& layout = layoutOf(browser);
+    const BrowserLayout& layout = layoutIn(env, browser);
     std::vector<HistoryProfile> profiles;
     if (!layout.historyProfilesFolder)
         return profiles;

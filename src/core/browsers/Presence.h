@@ -25,10 +25,19 @@ struct ChromeProfile {
     std::string displayName;    // the name the user sees
 };
 
-// One profile of a browser: its folder (a full path) and the name its items show.
+// One profile of a browser: its folder (a full path) and the name its items show, the data
+// folder it lies in and its own cache folder ("" when the layout has none).
 struct ProfileFolder {
     std::string folder;
     std::string displayName;
+    std::string dataFolder = {};
+    std::string cacheFolder = {};
+};
+
+// A data folder of a browser, as full paths.
+struct DataFolderPaths {
+    std::string folder;
+    std::string cacheFolder;  // "" when the layout has none
 };
 
 // An application is present when anything exists at its bundle path.
@@ -36,8 +45,17 @@ struct ProfileFolder {
 [[nodiscard]] bool isInstalled(const ScanEnv& env, const Browser& browser);
 // The bundle path below the volume root, as stored in "Img".
 [[nodiscard]] std::string bundlePathOf(const ScanEnv& env, const char* bundlePath);
-// A browser's data folder below the home folder.
+// A browser's first data folder below the home folder.
 [[nodiscard]] std::string dataFolderOf(const ScanEnv& env, const Browser& browser);
+// The data folders read: the first one; or, where the layout reads only those that are there,
+// each one that is a folder owned by the home's owner, with every folder between it and the
+// home (a folder another user made in the home is not read).
+[[nodiscard]] std::vector<DataFolderPaths> dataFoldersOf(const ScanEnv& env, const Browser& browser);
+// A path of an item or cache table: "~/" and "$XDG_..." paths below the home, "%data/" below
+// the profile's data folder, "%cache" the profile's cache folder (nothing without one), any
+// other below `base`.
+[[nodiscard]] std::optional<std::string> tablePath(const ScanEnv& env, std::string_view path, const std::string& base,
+                                                   const ProfileFolder& profile);
 
 // The profiles named in Chrome's "Local State": nothing when the file cannot be read, an empty
 // list when it is not JSON or has no object at "profile.info_cache", else the profiles in
@@ -50,9 +68,14 @@ struct ProfileFolder {
 // in listing order, as a full path; nothing when there is none.
 [[nodiscard]] std::optional<std::string> firefoxDefaultProfile(const ScanEnv& env);
 
-// A browser's profile folders by its rule: the home for a browser without profiles; Chrome's
-// from "Local State" (nothing when it cannot be read); Firefox's default profile (an empty
-// list without one).
+// The profiles named in "Local State" of one Chrome data folder.
+[[nodiscard]] std::optional<std::vector<ChromeProfile>> chromeProfilesIn(const ScanEnv& env, const std::string& dataFolder);
+// The first entry of one folder whose name contains "default".
+[[nodiscard]] std::optional<std::string> defaultProfileIn(const ScanEnv& env, const std::string& folder);
+
+// A browser's profile folders by its rule, over its data folders in order: the home for a
+// browser without profiles; Chrome's from each "Local State" (nothing when none can be read);
+// Firefox's default profile of each (an empty list without one).
 [[nodiscard]] std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser);
 
 // The further profiles that have a history database of their own (Safari 17), in listing
@@ -65,5 +88,7 @@ struct HistoryProfile {
 
 // The browser's adult-history database, when its location can be named.
 [[nodiscard]] std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser);
+// The same for every data folder read, in order.
+[[nodiscard]] std::vector<std::string> historyDatabasesOf(const ScanEnv& env, const Browser& browser);
 
 } // namespace sweepora

@@ -17,7 +17,8 @@ bool runs(const Browser& browser, const std::vector<std::string>& runningNames)
 
 RunningBrowserEntry entryFor(const Browser& browser, const Volume& volume)
 {
-    return {browser.panelName, volume.systemPath(layoutOf(browser).bundlePath)};
+    const char* bundle = layoutOf(browser, volume.layout()).bundlePath;
+    return {browser.panelName, bundle ? volume.systemPath(bundle) : std::string()};
 }
 
 bool listed(const std::vector<RunningBrowserEntry>& entries, const Browser& browser)
@@ -28,17 +29,18 @@ bool listed(const std::vector<RunningBrowserEntry>& entries, const Browser& brow
 
 // Whether any selected category can tie a browser to the clean; when none can, the running
 // applications are not even asked for.
-bool mayAffectBrowser(const CategoryList& selected, bool adultHistoryRule)
+bool mayAffectBrowser(const CategoryList& selected, bool adultHistoryRule, Layout layout)
 {
     return std::any_of(selected.begin(), selected.end(), [&](const ScanCategoryPtr& c) {
-        return c && (browserForCategory(c->name()) || (adultHistoryRule && c->name() == kAdultHistoryCategoryName));
+        return c && (applicationForCategory(c->name(), layout) ||
+                     (adultHistoryRule && c->name() == kAdultHistoryCategoryName));
     });
 }
 
 std::vector<RunningBrowserEntry> check(const CategoryList& selected, Workspace& workspace, bool adultHistoryRule,
                                        const Volume& volume, SystemLog& log)
 {
-    if (!mayAffectBrowser(selected, adultHistoryRule))
+    if (!mayAffectBrowser(selected, adultHistoryRule, volume.layout()))
         return {};
     return BrowserGuard::runningBrowsersFor(selected, workspace.launchedApplicationNames(), adultHistoryRule,
                                             volume, log);
@@ -55,7 +57,7 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
     for (const auto& category : selected) {
         if (!category)
             continue;
-        if (const auto* browser = browserForCategory(category->name())) {
+        if (const auto* browser = applicationForCategory(category->name(), volume.layout())) {
             if (runs(*browser, runningNames))
                 entries.push_back(entryFor(*browser, volume));
         }

@@ -1,6 +1,7 @@
 #pragma once
 // The running-browser guard: before a clean it asks for confirmation, then works out which of
-// Safari, Google Chrome and Firefox the selection affects and which of them run. It never
+// the volume's browsers (Safari, Google Chrome and Firefox; in a Linux home Chrome, Chromium,
+// Firefox and Thunderbird) the selection affects and which of them run. It never
 // quits a browser; it only asks. The confirmation and the panel belong to the front end.
 
 #include "core/platform/SystemLog.h"
@@ -15,8 +16,8 @@ namespace sweepora {
 
 // One row of the running-browsers panel.
 struct RunningBrowserEntry {
-    std::string NameBrowser;  // "Safari", "Chrome" or "Firefox"
-    std::string iconBrowser;  // the application bundle the icon is taken from (root-prefixed)
+    std::string NameBrowser;  // "Safari", "Chrome", "Firefox" (in a Linux home also "Chromium", "Thunderbird")
+    std::string iconBrowser;  // the application bundle the icon is taken from (root-prefixed); "" without one
     bool operator==(const RunningBrowserEntry&) const = default;
 };
 

@@ -22,7 +22,7 @@ void appendGroup(ItemList& rows, ItemList& group, const char* header)
 void addPreferences(const ScanEnv& env, const Browser& browser, std::vector<std::string>& preferences)
 {
     for (const auto& profile : profileFoldersOf(env, browser).value_or(std::vector<ProfileFolder>{}))
-        for (const char* file : layoutOf(browser).preferenceFiles)
+        for (const char* file : layoutOf(browser, env.volume.layout()).preferenceFiles)
             preferences.push_back(joinPath(profile.folder, file));
 }
 
@@ -38,10 +38,11 @@ ItemList safariRows(const ScanEnv& env)
     return group;
 }
 
-ItemList chromeRows(const ScanEnv& env)
+ItemList chromeRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& record : PrivacyScan::getChromeExtantionList(env).value_or(std::vector<ExtensionRecord>{})) {
+    for (const auto& record :
+         PrivacyScan::getChromeExtantionList(env, browser).value_or(std::vector<ExtensionRecord>{})) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
         group.push_back(getDicForList({record.urlExt},
@@ -67,7 +68,7 @@ ItemList extensionRowsOf(const ScanEnv& env, const Browser& browser)
     case ExtensionsReader::BundleFiles:
         return safariRows(env);
     case ExtensionsReader::Manifests:
-        return chromeRows(env);
+        return chromeRows(env, browser);
     case ExtensionsReader::AddonsDatabase:
         return firefoxRows(env);
     }
@@ -81,7 +82,7 @@ ScanCategoryPtr addBrowserExtensionsDetails(const ScanEnv& env)
     ItemList rows;
     std::vector<std::string> preferences;
     for (const Browser* browser : allBrowsers()) {
-        if (!isInstalled(env, *browser))
+        if (!existsIn(*browser, env.volume.layout()) || !isInstalled(env, *browser))
             continue;
         ItemList group = extensionRowsOf(env, *browser);
         appendGroup(rows, group, browser->extensionsHeader);

@@ -88,7 +88,7 @@ std::string resolvedName(const ScanEnv& env, const std::string& versionFolder, c
 
 // The record for one version folder, when its manifest gives a name and a version.
 std::optional<ExtensionRecord> chromeRecord(const ScanEnv& env, const std::string& idFolder,
-                                            const std::string& versionFolder, const ChromeProfile& profile)
+                                            const std::string& versionFolder, const ProfileFolder& profile)
 {
     // A version folder left empty by an update, or a plain file, is not an installed version.
     if (PrivacyScan::getUrlListAt(env, versionFolder).empty())
@@ -132,16 +132,16 @@ std::string PrivacyScan::messageKeyFor(const std::string& name)
     return key;
 }
 
-std::optional<std::vector<ExtensionRecord>> PrivacyScan::getChromeExtantionList(const ScanEnv& env)
+std::optional<std::vector<ExtensionRecord>> PrivacyScan::getChromeExtantionList(const ScanEnv& env,
+                                                                               const Browser& browser)
 {
-    const auto profiles = chromeProfiles(env);
+    const auto profiles = profileFoldersOf(env, browser);
     if (!profiles)
         return std::nullopt;
     std::vector<ExtensionRecord> records;
-    const std::string data = dataFolderOf(env, chromeBrowser());
+    const char* folder = layoutOf(browser, env.volume.layout()).extensionsFolder;
     for (const auto& profile : *profiles) {
-        const std::string extensions =
-            joinPath(joinPath(data, profile.directoryName), layoutOf(chromeBrowser()).extensionsFolder);
+        const std::string extensions = joinPath(profile.folder, folder ? folder : "Extensions");
         for (const auto& idFolder : getUrlListAt(env, extensions))
             for (const auto& versionFolder : getUrlListAt(env, idFolder))
                 if (auto record = chromeRecord(env, idFolder, versionFolder, profile))
@@ -175,7 +175,11 @@ std::optional<std::string> PrivacyScan::addonLocationInside(const ScanEnv& env, 
 std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv& env)
 {
     std::vector<ExtensionRecord> records;
-    for (const auto& profile : getUrlListAt(env, dataFolderOf(env, firefoxBrowser()))) {
+    std::vector<std::string> profiles;
+    for (const auto& data : dataFoldersOf(env, firefoxBrowser()))
+        for (auto& profile : getUrlListAt(env, data.folder))
+            profiles.push_back(std::move(profile));
+    for (const auto& profile : profiles) {
         const std::string databasePath = joinPath(profile, "extensions.json");
         if (!env.fileManager.fileExistsAtPath(databasePath))
             continue;
@@ -208,7 +212,8 @@ std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv&
 
 std::vector<std::string> PrivacyScan::getSafariExtantionList(const ScanEnv& env)
 {
-    return getUrlListAt(env, env.volume.home(layoutOf(safariBrowser()).extensionsFolder));
+    const char* folder = layoutOf(safariBrowser(), env.volume.layout()).extensionsFolder;
+    return folder ? getUrlListAt(env, env.volume.home(folder)) : std::vector<std::string>{};
 }
 
 } // namespace sweepora

@@ -2,6 +2,7 @@
 // The extension readers: which Chrome extensions, Firefox add-ons and Safari extensions are
 // installed. They only read, keep no state, and report failure as an empty (or absent) result.
 
+#include "core/browsers/BrowserModel.h"
 #include "core/model/ScanEnv.h"
 
 #include <optional>
@@ -26,11 +27,13 @@ public:
     // empty for a missing path, a file or a link.
     [[nodiscard]] static std::vector<std::string> getUrlListAt(const ScanEnv& env, const std::string& folder);
 
-    // One record per installed version across Chrome's profiles; nothing when "Local State"
-    // cannot be read, an empty list when it names no profiles.
-    [[nodiscard]] static std::optional<std::vector<ExtensionRecord>> getChromeExtantionList(const ScanEnv& env);
+    // One record per installed version across the profiles of Chrome (or of another browser
+    // read by the same rule: Chromium); nothing when "Local State" cannot be read, an empty list
+    // when it names no profiles.
+    [[nodiscard]] static std::optional<std::vector<ExtensionRecord>> getChromeExtantionList(
+        const ScanEnv& env, const Browser& browser = chromeBrowser());
 
-    // The add-ons named by every profile's "extensions.json". Only add-ons that lie inside the
+    // The add-ons named by every profile's "extensions.json", in each of Firefox's data folders. Only add-ons that lie inside the
     // profile folder that named them are returned, with "urlExt" as the real path on this volume.
     [[nodiscard]] static std::vector<ExtensionRecord> getFirefoxExtantionList(const ScanEnv& env);
 

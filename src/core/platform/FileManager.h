@@ -54,6 +54,9 @@ public:
     [[nodiscard]] virtual bool fileExistsAtPath(const std::string& path) = 0;
     // True for a folder; a link to a folder is not one.
     [[nodiscard]] virtual bool isDirectory(const std::string& path) = 0;
+    // The user id that owns the entry (links not followed); nothing when it cannot be asked.
+    // A file layer that cannot tell owners answers nothing for every path.
+    [[nodiscard]] virtual std::optional<unsigned> ownerOf(const std::string& /*path*/) { return std::nullopt; }
     // True when the current user may write to the path.
     [[nodiscard]] virtual bool isWritableFileAtPath(const std::string& path) = 0;
 

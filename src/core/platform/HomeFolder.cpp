@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -172,6 +174,63 @@ std::shared_ptr<const HomeFolder> HomeFolder::open(const std::string& rawRoot, c
     home->path_ = stack.pathBelow(root);
     home->fd_ = stack.release();
     home->throughLink_ = links > 0;
+    home->status_ = Status::Open;
+    return home;
+}
+
+namespace {
+
+bool isPlainAbsolute(const std::string& path)
+{
+    if (path.size() < 2 || path.front() != '/' || path.find('\0') != std::string::npos)
+        return false;
+    for (const auto& part : componentsOf(path))
+        if (part == "." || part == "..")
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<const HomeFolder> HomeFolder::openFolder(const std::string& named)
+{
+    std::shared_ptr<HomeFolder> home(new HomeFolder);
+    home->namedPath_ = std::string(withoutTrailingSlash(named));
+    home->path_ = home->namedPath_;
+    if (!isPlainAbsolute(home->namedPath_)) {
+        home->status_ = Status::BadLogin;
+        home->problem_ = "the home folder \"" + named + "\" is not an absolute path without \".\" or \"..\", or is \"/\"";
+        return home;
+    }
+    const auto slash = home->namedPath_.rfind('/');
+    const std::string parent = slash == 0 ? "/" : home->namedPath_.substr(0, slash);
+    const std::string name = home->namedPath_.substr(slash + 1);
+    char resolved[PATH_MAX];
+    const int parentFd = realpath(parent.c_str(), resolved) ? ::open(resolved, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (parentFd < 0) {
+        home->status_ = Status::NotFound;
+        home->problem_ = "no home folder at " + home->namedPath_;
+        return home;
+    }
+    struct stat st {};
+    const bool isLink = fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    const int fd = isLink ? -1 : openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    close(parentFd);
+    if (fd < 0) {
+        // A home that is a link could name any folder of the system: it is not followed.
+        home->status_ = isLink || error == ELOOP ? Status::Unreadable
+                        : error == ENOENT || error == ENOTDIR ? Status::NotFound
+                                                              : Status::Unreadable;
+        home->problem_ = isLink || error == ELOOP ? "the home folder " + home->namedPath_ + " is a link"
+                         : home->status_ == Status::NotFound ? "no home folder at " + home->namedPath_
+                                                             : "cannot open the home folder " + home->namedPath_;
+        return home;
+    }
+    const std::string real = resolved;
+    home->path_ = (real == "/" ? "" : real) + "/" + name;
+    home->fd_ = fd;
+    home->throughLink_ = home->path_ != home->namedPath_;
     home->status_ = Status::Open;
     return home;
 }

@@ -21,6 +21,10 @@ public:
 
     // Resolves <root>/Users/<login> inside the root.
     [[nodiscard]] static std::shared_ptr<const HomeFolder> open(const std::string& root, const std::string& login);
+    // Opens a Linux home folder named by an absolute path. The folders above it are resolved as
+    // the system resolves them (the path worked on is then the real one); the home itself must
+    // be a folder, not a link, and not "/". A relative path, or one with "." or "..", is BadLogin.
+    [[nodiscard]] static std::shared_ptr<const HomeFolder> openFolder(const std::string& path);
 
     ~HomeFolder();
     HomeFolder(const HomeFolder&) = delete;

@@ -31,4 +31,14 @@ std::optional<std::string> passwordDatabaseHomeFolder()
     return fieldOfRealUser(&passwd::pw_dir);
 }
 
+std::optional<std::string> passwordDatabaseHomeFolderOf(const std::string& login)
+{
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwnam_r(login.c_str(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return std::string(found->pw_dir);
+    return std::nullopt;
+}
+
 } // namespace sweepora

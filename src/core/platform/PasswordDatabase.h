@@ -11,5 +11,7 @@ namespace sweepora {
 [[nodiscard]] std::optional<std::string> passwordDatabaseLoginName();
 // The entry's home folder; nothing when there is no entry or it has no home folder.
 [[nodiscard]] std::optional<std::string> passwordDatabaseHomeFolder();
+// The home folder of a login's entry; nothing when there is none.
+[[nodiscard]] std::optional<std::string> passwordDatabaseHomeFolderOf(const std::string& login);
 
 } // namespace sweepora

@@ -225,6 +225,14 @@ bool PosixFileManager::isDirectory(const std::string& path)
     return statAt(path, st) && S_ISDIR(st.st_mode);
 }
 
+std::optional<unsigned> PosixFileManager::ownerOf(const std::string& path)
+{
+    struct stat st {};
+    if (!statAt(path, st))
+        return std::nullopt;
+    return static_cast<unsigned>(st.st_uid);
+}
+
 bool PosixFileManager::isWritableFileAtPath(const std::string& path)
 {
     const Place place = locate(path);

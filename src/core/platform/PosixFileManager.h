@@ -23,6 +23,7 @@ public:
 
     [[nodiscard]] bool fileExistsAtPath(const std::string& path) override;
     [[nodiscard]] bool isDirectory(const std::string& path) override;
+    [[nodiscard]] std::optional<unsigned> ownerOf(const std::string& path) override;
     [[nodiscard]] bool isWritableFileAtPath(const std::string& path) override;
     [[nodiscard]] std::vector<std::string> contentsOfDirectory(const std::string& path) override;
     [[nodiscard]] std::optional<std::string> contentsAtPath(const std::string& path, std::uint64_t maxBytes) override;

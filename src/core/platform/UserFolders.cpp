@@ -10,16 +10,12 @@
 
 namespace sweepora {
 
-namespace {
-
 std::string userHomeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return home;
     return passwordDatabaseHomeFolder().value_or("/");
 }
-
-} // namespace
 
 std::string xdgBaseFolder(const char* variable, const char* belowHome)
 {

@@ -16,6 +16,26 @@ extern char** environ;
 
 namespace sweepora {
 
+namespace {
+
+// A process in a Flatpak sandbox sees the file "/.flatpak-info", whose [Application] group
+// names the application.
+std::string flatpakApplicationOf(const std::string& pid)
+{
+    std::ifstream info("/proc/" + pid + "/root/.flatpak-info");
+    std::string line;
+    bool inApplication = false;
+    while (std::getline(info, line)) {
+        if (!line.empty() && line.front() == '[')
+            inApplication = line == "[Application]";
+        else if (inApplication && line.starts_with("name="))
+            return line.substr(5);
+    }
+    return {};
+}
+
+} // namespace
+
 std::vector<std::string> ProcWorkspace::launchedApplicationNames()
 {
     std::vector<std::string> names;
@@ -41,10 +61,12 @@ std::vector<std::string> ProcWorkspace::launchedApplicationNames()
         }
         if (argv0.empty())
             continue;
+        ProcessIdentity process;
+        process.program = argv0;
         const auto slash = argv0.rfind('/');
-        if (slash != std::string::npos)
-            argv0.erase(0, slash + 1);
-        std::string name = names_ ? names_(argv0) : argv0;
+        process.executable = slash == std::string::npos ? argv0 : argv0.substr(slash + 1);
+        process.flatpakApp = flatpakApplicationOf(pid);
+        std::string name = names_ ? names_(process) : process.executable;
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(std::move(name));
     }

@@ -7,6 +7,13 @@
 
 namespace sweepora {
 
+// A running process as the workspace names it.
+struct ProcessIdentity {
+    std::string executable;  // the first word of its command line, without its folder
+    std::string program;     // that word as it stands ("/snap/chromium/123/usr/lib/.../chrome")
+    std::string flatpakApp;  // the Flatpak application it runs in ("org.chromium.Chromium"), or ""
+};
+
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -21,9 +28,9 @@ public:
 // xdg-open, started without a shell.
 class ProcWorkspace final : public Workspace {
 public:
-    // The display name for an executable name (the browser model knows "firefox-esr" is
-    // "Firefox"); without one, every process is named by its executable.
-    using ApplicationNames = std::function<std::string(const std::string& executable)>;
+    // The display name for a process (the browser model knows "firefox-esr" is "Firefox");
+    // without one, every process is named by its executable.
+    using ApplicationNames = std::function<std::string(const ProcessIdentity& process)>;
     explicit ProcWorkspace(ApplicationNames names = {}) : names_(std::move(names)) {}
 
     [[nodiscard]] std::vector<std::string> launchedApplicationNames() override;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -13,37 +16,74 @@ namespace sweepora {
 
 namespace {
 
-const std::vector<ItemRule> kMailItems = {
-    {"Mail Download", {"Mail Downloads"}},
-    {"Mail Cache Files", {"Caches", "Logs", "WebKit", "Saved Application State"}},
+// A category of one application's fixed items: present when its bundle (a macOS path below
+// the root) or its folder (home-relative) is there; the items are relative to `base`
+// (home-relative).
+struct ApplicationTable {
+    const char* name;
+    const char* bundle;  // presence; null: `folder` decides
+    const char* folder;  // presence where there is no bundle
+    const char* icon;    // the bundle the icon is drawn from
+    const char* base;
+    std::vector<ItemRule> items;
 };
-const char* const kMailContainer = "Library/Containers/com.apple.mail/Data/Library";
+const ApplicationTable kMail = {
+    "Mail", bundle::kMail, nullptr, bundle::kMail, "Library/Containers/com.apple.mail/Data/Library",
+    {
+        {"Mail Download", {"Mail Downloads"}},
+        {"Mail Cache Files", {"Caches", "Logs", "WebKit", "Saved Application State"}},
+    }};
+const ApplicationTable kFlash = {
+    "Flash", bundle::kFlash, nullptr, bundle::kFlash, "",
+    {
+        {"Flash Cookies", {"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}},
+    }};
+// Flash Player on Linux keeps its data in one folder of the home.
+const ApplicationTable kLinuxFlash = {
+    "Flash", nullptr, ".macromedia/Flash_Player", bundle::kFlash, "",
+    {
+        {"Flash Cookies", {".macromedia/Flash_Player"}},
+    }};
 
-const std::vector<ItemRule> kFlashItems = {
-    {"Flash Cookies", {"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}},
-};
-
-// The System items: a folder itself, the entries found by a listing, or the Trash's entries.
+// Where the System items' paths come from.
 enum class Source {
-    Folder,            // the home-relative folder itself
-    ContainerEntries,  // every entry of <containers>/<each container>/<sub>
-    MatchingEntries,   // the entries of a folder whose names contain a text, without case
-    TrashEntries,      // every entry of the Trash
+    Folder,                 // the home-relative path itself
+    ContainerEntries,       // every entry of <containers>/<each container>/<path>
+    MatchingEntries,        // the entries of a folder whose names contain `match`, without case
+    TrashEntries,           // every entry of the Trash
+    FolderEntries,          // every entry of the folder
+    PrefixedEntriesOfEach,  // for each entry E of the folder, E's entries whose names start with `match`
+    EntriesLessHeld,        // the folder's entries, less what other items hold (split where they lie inside)
+};
+struct SystemSource {
+    Source source;
+    const char* path;  // Folder: the path; ContainerEntries: the sub-folder; the others: the folder
+    const char* match = nullptr;
 };
 struct SystemRule {
     const char* name;
-    Source source;
-    const char* path;  // Folder: the folder; ContainerEntries: the sub-folder; MatchingEntries: the folder
-    const char* match = nullptr;
+    std::vector<SystemSource> sources;
 };
 const char* const kContainersFolder = "Library/Containers";
 const std::vector<SystemRule> kSystemItems = {
-    {"System Cache Files", Source::Folder, "Library/Caches"},
-    {"Applications Cache Files", Source::ContainerEntries, "Data/Library/Caches"},
-    {"System Log Files", Source::Folder, "Library/Logs"},
-    {"Applications Log Files", Source::ContainerEntries, "Data/Library/Logs"},
-    {"System Downloads Log", Source::MatchingEntries, "Library/Preferences", "com.apple.LaunchServices.QuarantineEventsV"},
-    {"Trash Files", Source::TrashEntries, nullptr},
+    {"System Cache Files", {{Source::Folder, "Library/Caches"}}},
+    {"Applications Cache Files", {{Source::ContainerEntries, "Data/Library/Caches"}}},
+    {"System Log Files", {{Source::Folder, "Library/Logs"}}},
+    {"Applications Log Files", {{Source::ContainerEntries, "Data/Library/Logs"}}},
+    {"System Downloads Log",
+     {{Source::MatchingEntries, "Library/Preferences", "com.apple.LaunchServices.QuarantineEventsV"}}},
+    {"Trash Files", {{Source::TrashEntries, nullptr}}},
+};
+// A Linux home: the caches no other item holds, the freedesktop thumbnails, recent files and
+// Trash (its files and their info together), the session's and the applications' own logs.
+// The system's logs belong to root and are not the user's to clean.
+const std::vector<SystemRule> kLinuxSystemItems = {
+    {"Applications Cache Files", {{Source::EntriesLessHeld, "$XDG_CACHE_HOME"}}},
+    {"Thumbnails", {{Source::Folder, "$XDG_CACHE_HOME/thumbnails"}}},
+    {"Applications Log Files",
+     {{Source::MatchingEntries, "", ".xsession-errors"}, {Source::PrefixedEntriesOfEach, "$XDG_STATE_HOME", "log"}}},
+    {"Recent Documents", {{Source::Folder, "$XDG_DATA_HOME/recently-used.xbel"}}},
+    {"Trash Files", {{Source::FolderEntries, "$XDG_DATA_HOME/Trash/files"}, {Source::FolderEntries, "$XDG_DATA_HOME/Trash/info"}}},
 };
 
 std::string substituteName(const char* pattern, const std::string& value)
@@ -55,27 +95,48 @@ std::string substituteName(const char* pattern, const std::string& value)
     return name;
 }
 
-// Builds the items of a table whose paths are relative to base ("~/" paths to the home folder).
+// Adds a rule's paths, then its databases with their companions, each path once.
+void addRulePaths(const ScanEnv& env, const ItemRule& rule, const std::string& base, const ProfileFolder& profile,
+                  std::vector<std::string>& paths)
+{
+    const auto add = [&](std::string_view relative) {
+        auto full = tablePath(env, relative, base, profile);
+        if (full && std::find(paths.begin(), paths.end(), *full) == paths.end())
+            paths.push_back(*std::move(full));
+    };
+    for (const char* path : rule.paths)
+        add(path);
+    for (const char* database : rule.databases)
+        add(database);
+    for (const char* database : rule.databases)
+        for (const char* suffix : kDatabaseCompanionSuffixes)
+            add(std::string(database) + suffix);
+}
+
+// Builds the items of a table whose paths are relative to base (see tablePath).
 ItemList buildItems(const ScanEnv& env, const std::vector<ItemRule>& rules, const std::string& base,
-                    const std::string& nameValue = {})
+                    const ProfileFolder& profile = {})
 {
     ItemList items;
     for (const auto& rule : rules) {
         std::vector<std::string> paths;
-        const auto add = [&](const std::string& relative) {
-            const std::string_view path = relative;
-            std::string full = path.starts_with("~/") ? env.volume.home(path.substr(2)) : joinPath(base, path);
-            if (std::find(paths.begin(), paths.end(), full) == paths.end())
-                paths.push_back(std::move(full));
-        };
-        for (const char* path : rule.paths)
-            add(path);
-        for (const char* database : rule.databases)
-            add(database);
-        for (const char* database : rule.databases)
-            for (const char* suffix : kDatabaseCompanionSuffixes)
-                add(std::string(database) + suffix);
-        items.push_back(getDicForList(std::move(paths), substituteName(rule.name, nameValue)));
+        addRulePaths(env, rule, base, profile, paths);
+        items.push_back(getDicForList(std::move(paths), substituteName(rule.name, profile.displayName)));
+    }
+    return items;
+}
+
+// The items of the whole data folder: one item per rule, with its paths in every data folder.
+ItemList buildSharedItems(const ScanEnv& env, const std::vector<ItemRule>& rules,
+                          const std::vector<DataFolderPaths>& dataFolders)
+{
+    ItemList items;
+    for (const auto& rule : rules) {
+        std::vector<std::string> paths;
+        for (const auto& data : dataFolders)
+            addRulePaths(env, rule, env.volume.homeUrl(), {.folder = {}, .displayName = {}, .dataFolder = data.folder},
+                         paths);
+        items.push_back(getDicForList(std::move(paths), rule.name));
     }
     return items;
 }
@@ -112,67 +173,142 @@ bool containsWithoutCase(std::string_view text, std::string_view part)
            }) != text.end();
 }
 
-std::vector<std::string> systemItemPaths(const ScanEnv& env, const SystemRule& rule)
+// Adds the entries of `folder`, less the paths in `held`: an entry that holds a held path
+// is split into its own entries, so that no byte is listed twice.
+void addEntriesLessHeld(const ScanEnv& env, const std::string& folder, const std::vector<std::string>& held,
+                        std::vector<std::string>& paths, int depth = 0)
 {
+    for (const auto& name : env.fileManager.contentsOfDirectory(folder)) {
+        const std::string path = joinPath(folder, name);
+        if (std::find(held.begin(), held.end(), path) != held.end())
+            continue;
+        const bool holdsHeld = std::any_of(held.begin(), held.end(), [&](const std::string& h) {
+            return h.size() > path.size() && h.compare(0, path.size(), path) == 0 && h[path.size()] == '/';
+        });
+        // A link or a file is never a folder to split; it is listed whole.
+        if (holdsHeld && depth < 16 && env.fileManager.isDirectory(path))
+            addEntriesLessHeld(env, path, held, paths, depth + 1);
+        else
+            paths.push_back(path);
+    }
+}
+
+void addSourcePaths(const ScanEnv& env, const SystemSource& rule, const std::vector<std::string>& held,
+                    std::vector<std::string>& paths)
+{
+    const auto append = [&paths](std::vector<std::string> more) {
+        paths.insert(paths.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    };
     switch (rule.source) {
     case Source::Folder:
-        return {env.volume.home(rule.path)};
+        paths.push_back(env.volume.home(rule.path));
+        return;
     case Source::ContainerEntries: {
-        std::vector<std::string> paths;
         const std::string containers = env.volume.home(kContainersFolder);
         for (const auto& container : env.fileManager.contentsOfDirectory(containers)) {
             if (container == ".DS_Store")
                 continue;
-            auto entries = entriesOf(env, joinPath(joinPath(containers, container), rule.path));
-            paths.insert(paths.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+            append(entriesOf(env, joinPath(joinPath(containers, container), rule.path)));
         }
-        return paths;
+        return;
     }
     case Source::MatchingEntries: {
-        std::vector<std::string> paths;
         const std::string folder = env.volume.home(rule.path);
         for (const auto& name : env.fileManager.contentsOfDirectory(folder))
             if (containsWithoutCase(name, rule.match))
                 paths.push_back(joinPath(folder, name));
-        return paths;
+        return;
     }
-    case Source::TrashEntries: {
-        const auto trash = env.fileManager.trashDirectory(env.volume);
-        return trash ? entriesOf(env, *trash) : std::vector<std::string>{};
+    case Source::TrashEntries:
+        if (const auto trash = env.fileManager.trashDirectory(env.volume))
+            append(entriesOf(env, *trash));
+        return;
+    case Source::FolderEntries:
+        append(entriesOf(env, env.volume.home(rule.path)));
+        return;
+    case Source::PrefixedEntriesOfEach: {
+        const std::string folder = env.volume.home(rule.path);
+        for (const auto& entry : env.fileManager.contentsOfDirectory(folder)) {
+            const std::string sub = joinPath(folder, entry);
+            for (const auto& name : env.fileManager.contentsOfDirectory(sub))
+                if (std::string_view(name).starts_with(rule.match))
+                    paths.push_back(joinPath(sub, name));
+        }
+        return;
     }
+    case Source::EntriesLessHeld:
+        addEntriesLessHeld(env, env.volume.home(rule.path), held, paths);
+        return;
     }
-    return {};
 }
 
-} // namespace
-
-ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)
+std::vector<std::string> systemItemPaths(const ScanEnv& env, const SystemRule& rule,
+                                         const std::vector<std::string>& held)
 {
-    if (!isInstalled(env, browser))
+    std::vector<std::string> paths;
+    for (const auto& source : rule.sources)
+        addSourcePaths(env, source, held, paths);
+    return paths;
+}
+
+const std::vector<SystemRule>& systemRulesOf(const ScanEnv& env)
+{
+    return env.volume.layout() == Layout::LinuxHome ? kLinuxSystemItems : kSystemItems;
+}
+
+ScanCategoryPtr applicationDetails(const ScanEnv& env, const ApplicationTable& table)
+{
+    const bool present = table.bundle ? isApplicationPresent(env, table.bundle)
+                                      : env.fileManager.isDirectory(env.volume.home(table.folder));
+    if (!present)
         return nullptr;
+    return finishCategory(env, table.name, buildItems(env, table.items, env.volume.home(table.base)),
+                          ImageRef::bundleIcon(bundlePathOf(env, table.icon)));
+}
+
+ImageRef iconOf(const ScanEnv& env, const BrowserLayout& layout)
+{
+    if (layout.bundlePath)
+        return ImageRef::bundleIcon(bundlePathOf(env, layout.bundlePath));
+    return ImageRef::resource(layout.iconResource ? layout.iconResource : "app-generic");
+}
+
+// The items of a browser's category, unsized; nothing when it has no category.
+std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
+{
+    if (!existsIn(browser, env.volume.layout()) || !isInstalled(env, browser))
+        return std::nullopt;
     const auto profiles = profileFoldersOf(env, browser);
     if (!profiles)
-        return nullptr;  // installed but never started (Chrome without "Local State")
-    const BrowserLayout& layout = layoutOf(browser);
+        return std::nullopt;  // installed but never started (Chrome without "Local State")
+    const BrowserLayout& layout = layoutOf(browser, env.volume.layout());
+    const auto dataFolders = dataFoldersOf(env, browser);
     ItemList items;
     std::vector<std::string> caches;
+    const auto addCaches = [&](const std::vector<const char*>& table, const std::string& base,
+                               const ProfileFolder& profile) {
+        for (const char* cache : table)
+            if (auto path = tablePath(env, cache, base, profile);
+                path && std::find(caches.begin(), caches.end(), *path) == caches.end())
+                caches.push_back(*std::move(path));
+    };
+    const auto addSharedCaches = [&](const std::vector<const char*>& table) {
+        for (const auto& data : dataFolders)
+            addCaches(table, env.volume.homeUrl(), {.folder = {}, .displayName = {}, .dataFolder = data.folder});
+    };
     for (const auto& profile : *profiles) {
-        auto profileItems = buildItems(env, layout.items, profile.folder, profile.displayName);
+        auto profileItems = buildItems(env, layout.items, profile.folder, profile);
         items.insert(items.end(), profileItems.begin(), profileItems.end());
-        for (const char* cache : layout.profileCaches)
-            caches.push_back(joinPath(profile.folder, cache));
+        addCaches(layout.profileCaches, profile.folder, profile);
     }
     if (layout.cachesItemName) {
-        for (const char* cache : layout.sharedCaches)
-            caches.push_back(env.volume.home(cache));
+        addSharedCaches(layout.sharedCaches);
         for (const auto& profile : *profiles)
-            for (const char* cache : layout.newerProfileCaches)
-                caches.push_back(joinPath(profile.folder, cache));
-        for (const char* cache : layout.newerSharedCaches)
-            caches.push_back(env.volume.home(cache));
+            addCaches(layout.newerProfileCaches, profile.folder, profile);
+        addSharedCaches(layout.newerSharedCaches);
         items.push_back(getDicForList(std::move(caches), layout.cachesItemName));
     }
-    auto shared = buildItems(env, layout.sharedItems, env.volume.homeUrl());
+    auto shared = buildSharedItems(env, layout.sharedItems, dataFolders);
     items.insert(items.end(), shared.begin(), shared.end());
     if (layout.historyItemName)
         for (const auto& profile : *profiles)
@@ -181,8 +317,45 @@ ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)
         for (const char* unticked : layout.untickedItems)
             if (item->NameText == unticked)
                 item->isChecked = kUnchecked;
-    return finishCategory(env, browser.categoryName, std::move(items),
-                          ImageRef::bundleIcon(bundlePathOf(env, layout.bundlePath)));
+    return items;
+}
+
+// Every path the browsers' and the other System items hold, for the caches item that lists
+// what is left.
+std::vector<std::string> pathsHeldElsewhere(const ScanEnv& env)
+{
+    std::vector<std::string> held;
+    std::vector<const Browser*> applications = allBrowsers();
+    applications.push_back(&thunderbirdMail());
+    for (const Browser* application : applications)
+        if (const auto items = browserItems(env, *application))
+            for (const auto& item : *items)
+                if (item->AllList)
+                    held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+    for (const auto& rule : systemRulesOf(env))
+        for (const auto& source : rule.sources)
+            if (source.source != Source::EntriesLessHeld)
+                addSourcePaths(env, source, {}, held);
+    return held;
+}
+
+bool needsHeldPaths(const std::vector<SystemRule>& rules)
+{
+    return std::any_of(rules.begin(), rules.end(), [](const SystemRule& rule) {
+        return std::any_of(rule.sources.begin(), rule.sources.end(),
+                           [](const SystemSource& source) { return source.source == Source::EntriesLessHeld; });
+    });
+}
+
+} // namespace
+
+ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)
+{
+    auto items = browserItems(env, browser);
+    if (!items)
+        return nullptr;
+    return finishCategory(env, browser.categoryName, *std::move(items),
+                          iconOf(env, layoutOf(browser, env.volume.layout())));
 }
 
 ScanCategoryPtr addSafariDetails(const ScanEnv& env)
@@ -195,6 +368,11 @@ ScanCategoryPtr addGoogleChromeDetails(const ScanEnv& env)
     return browserDetails(env, chromeBrowser());
 }
 
+ScanCategoryPtr addChromiumDetails(const ScanEnv& env)
+{
+    return browserDetails(env, chromiumBrowser());
+}
+
 ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env)
 {
     return browserDetails(env, firefoxBrowser());
@@ -202,26 +380,26 @@ ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env)
 
 ScanCategoryPtr addSystemDetails(const ScanEnv& env)
 {
+    const auto& rules = systemRulesOf(env);
+    const std::vector<std::string> held = needsHeldPaths(rules) ? pathsHeldElsewhere(env) : std::vector<std::string>{};
     ItemList items;
-    for (const auto& rule : kSystemItems)
-        items.push_back(getDicForList(systemItemPaths(env, rule), rule.name));
+    for (const auto& rule : rules)
+        items.push_back(getDicForList(systemItemPaths(env, rule, held), rule.name));
     return finishCategory(env, "System", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kFinder)));
 }
 
 ScanCategoryPtr addMailAppDetails(const ScanEnv& env)
 {
-    if (!isApplicationPresent(env, bundle::kMail))
-        return nullptr;
-    return finishCategory(env, "Mail", buildItems(env, kMailItems, env.volume.home(kMailContainer)),
-                          ImageRef::bundleIcon(bundlePathOf(env, bundle::kMail)));
+    // Where the model has a mail application of its own (Thunderbird in a Linux home), its
+    // caches are read like a browser's.
+    if (const Browser* mail = applicationForCategory("Mail", env.volume.layout()))
+        return browserDetails(env, *mail);
+    return applicationDetails(env, kMail);
 }
 
 ScanCategoryPtr addAdobeFlashDetails(const ScanEnv& env)
 {
-    if (!isApplicationPresent(env, bundle::kFlash))
-        return nullptr;
-    return finishCategory(env, "Flash", buildItems(env, kFlashItems, env.volume.homeUrl()),
-                          ImageRef::bundleIcon(bundlePathOf(env, bundle::kFlash)));
+    return applicationDetails(env, env.volume.layout() == Layout::LinuxHome ? kLinuxFlash : kFlash);
 }
 
 } // namespace sweepora

@@ -1,5 +1,5 @@
 #pragma once
-// The six file scanners. Each reads its item table, builds the items from it and returns
+// The file scanners. Each reads its item table, builds the items from it and returns
 // the finished category, or nothing when its application is not installed.
 
 #include "core/browsers/BrowserModel.h"
@@ -12,6 +12,7 @@ namespace sweepora {
 [[nodiscard]] ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser);
 [[nodiscard]] ScanCategoryPtr addSafariDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addGoogleChromeDetails(const ScanEnv& env);
+[[nodiscard]] ScanCategoryPtr addChromiumDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addSystemDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addMailAppDetails(const ScanEnv& env);

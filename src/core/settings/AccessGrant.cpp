@@ -49,7 +49,9 @@ bool AccessGrant::isHDAccessible()
 bool AccessGrant::isAllowedHomeGrantFolder(const std::string& path) const
 {
     const std::string p = trimmed(path);
-    return p == homeFolderPath() || p == trimmed(volume_.systemPath("/Users")) || p == diskPath();
+    // A Linux home has no "/Users" above it: its own folder or the disk.
+    const bool users = volume_.layout() == Layout::MacVolume && p == trimmed(volume_.systemPath("/Users"));
+    return p == homeFolderPath() || users || p == diskPath();
 }
 
 bool AccessGrant::isAllowedDiskGrantFolder(const std::string& path) const

@@ -18,7 +18,7 @@ public:
     {
     }
 
-    // The home-folder path "/Users/<login>" of the volume.
+    // The home-folder path of the volume: "/Users/<login>", or the Linux home.
     [[nodiscard]] std::string homeFolderPath() const { return volume_.homeUrl(); }
     // The volume's "/" (its root folder).
     [[nodiscard]] std::string diskPath() const;
@@ -35,7 +35,7 @@ public:
     template <typename Accept>
     [[nodiscard]] bool makeBookMarkURLAccessible(const std::string& key, Accept accept);
 
-    // The home-folder pick may confirm the home-folder path, "/Users" and "/".
+    // The home-folder pick may confirm the home-folder path, "/Users" (on a macOS volume) and "/".
     [[nodiscard]] bool isAllowedHomeGrantFolder(const std::string& path) const;
     // The whole-disk pick may confirm "/" only.
     [[nodiscard]] bool isAllowedDiskGrantFolder(const std::string& path) const;

@@ -23,4 +23,13 @@ std::vector<ScanStep> defaultScanSteps()
     };
 }
 
+std::vector<ScanStep> scanStepsFor(Layout layout)
+{
+    auto steps = defaultScanSteps();
+    // Chromium has a category of its own where it exists, after Chrome's.
+    if (existsIn(chromiumBrowser(), layout))
+        steps.insert(steps.begin() + 2, {chromiumBrowser().categoryName, addChromiumDetails});
+    return steps;
+}
+
 } // namespace sweepora

@@ -3,6 +3,7 @@
 // extensions categories and the promotion row. Both front ends scan with this list; it sits
 // above the folders whose steps it names.
 
+#include "core/platform/Volume.h"
 #include "core/scan/ScanDriver.h"
 
 #include <vector>
@@ -10,5 +11,7 @@
 namespace sweepora {
 
 [[nodiscard]] std::vector<ScanStep> defaultScanSteps();
+// The steps for a layout: the same, with Chromium's after Chrome's where Chromium exists.
+[[nodiscard]] std::vector<ScanStep> scanStepsFor(Layout layout);
 
 } // namespace sweepora

@@ -55,7 +55,7 @@ struct AppDelegate::Shell {
 AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
-      volume_(options_.root, options_.user.value_or(Volume::currentLoginName())),
+      volume_(options_.volume ? *options_.volume : Volume(options_.root, options_.user.value_or(Volume::currentLoginName()))),
       syslog_(options_.log ? nullptr : std::make_unique<SyslogLog>()),
       log_(options_.log ? options_.log : syslog_.get()),
       workspace_(options_.workspace ? options_.workspace : &qtWorkspace_),
@@ -153,7 +153,7 @@ void AppDelegate::makeUIForApp()
         .log = *log_,
         .guardFrontEnd = *this,
         .cleanSink = cleanSink_,
-        .steps = defaultScanSteps(),
+        .steps = scanStepsFor(volume_.layout()),
         .loadAdultWords = [this] { loadAdultWords(); },
         .getHelp = [this] { getHelp(); },
         .cleanOnWorker = options_.cleanOnWorker,

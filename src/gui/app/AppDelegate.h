@@ -33,6 +33,8 @@ class ToolsViewController;
 struct DesktopOptions {
     std::string root = "/";
     std::optional<std::string> user;
+    // The volume chosen by the command line's options; default: the macOS volume of root and user.
+    std::optional<Volume> volume;
     Workspace* workspace = nullptr;  // default: the running system's
     SystemLog* log = nullptr;        // default: the system log
     // The answer to the Yes/No confirmation; default: the alert.

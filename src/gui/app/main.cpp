@@ -1,6 +1,7 @@
 // The desktop application's entry point: the application object, its delegate, the loop.
 
 #include "core/platform/HomeFolder.h"
+#include "core/platform/VolumeChoice.h"
 #include "gui/app/AppDelegate.h"
 
 #include <QApplication>
@@ -9,11 +10,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sweepora::gui {
 
-int runDesktop(int argc, char** argv, const std::string& root, const std::optional<std::string>& user)
+int runDesktop(int argc, char** argv, const VolumeChoice& choice)
 {
+    const std::string& root = choice.root;
+    const std::optional<std::string>& user = choice.user;
     // Without a display Qt would abort the process; say what to do instead.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         std::fprintf(stderr, "sweepora: no display to open the window on; 'sweepora scan' prints the scan instead\n");
@@ -30,6 +34,10 @@ int runDesktop(int argc, char** argv, const std::string& root, const std::option
     DesktopOptions options;
     options.root = root;
     options.user = user;
+    std::vector<std::string> warnings;
+    options.volume = chooseVolume(choice, warnings);
+    for (const auto& warning : warnings)
+        std::fprintf(stderr, "sweepora: %s\n", warning.c_str());
     AppDelegate delegate(std::move(options));
     delegate.installShell();
     delegate.applicationDidFinishLaunching();

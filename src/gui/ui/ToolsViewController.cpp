@@ -151,6 +151,10 @@ void ToolsViewController::applyStyleSheets()
 
 void ToolsViewController::nameWorkingFolder()
 {
+    // Which volume this is: this computer's home, or a macOS volume below a root.
+    const QString where = QString::fromStdString(env_.volume.description());
+    subtitle_->setText(subtitle_->fontMetrics().elidedText(where, Qt::ElideMiddle, 560));
+    subtitle_->setToolTip(where);
     // A home reached through a link is named by the folder really worked on.
     const auto home = env_.volume.homeFolder();
     if (!home || !home->reachedThroughLink())
