@@ -58,7 +58,8 @@ struct Desktop {
         options.cleanDelay = std::chrono::milliseconds(5);
         app = std::make_unique<AppDelegate>(std::move(options));
         app->applicationDidFinishLaunching();
-        QTest::qWaitForWindowExposed(app->window());
+        if (!QTest::qWaitForWindowExposed(app->window()))
+            qWarning("the main window was not exposed");
     }
 
     ToolsViewController& view() { return *app->toolsViewController(); }

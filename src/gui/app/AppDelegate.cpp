@@ -18,6 +18,7 @@
 #include "gui/ui/BrowserView.h"
 #include "gui/ui/BrowserWindow.h"
 #include "gui/ui/ToolsViewController.h"
+#include "gui/ui/WindowFront.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -197,6 +198,14 @@ void AppDelegate::minimizeTo()
         window_->showNormal();
     else
         window_->showMinimized();
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (window_)
+        bringToFront(window_);
+    else if (shell_ && shell_->notAccessWindow)
+        bringToFront(shell_->notAccessWindow);
 }
 
 void AppDelegate::getHelp()

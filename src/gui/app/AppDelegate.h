@@ -61,6 +61,9 @@ public:
     void openMainWindow() { makeUIForApp(); }
     void getHelp();
     void minimizeTo();
+    // A later launch, or a click on the application's launcher: the main window (the access
+    // window while there is none) comes back out of the minimised state, to the front.
+    void applicationShouldHandleReopen();
 
     // The Yes/No alert: "Yes" (Return) gives the first-button value, "No" (Escape) the second.
     // Application-modal; the window plays no part.

@@ -1,6 +1,7 @@
 #include "gui/app/SettingsController.h"
 
 #include "core/platform/NotificationCenter.h"
+#include "gui/ui/WindowFront.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -120,12 +121,7 @@ void SettingsController::seticonShow(bool show)
 
 void SettingsController::bringMainWindowFront()
 {
-    QWidget* window = hooks_.mainWindow ? hooks_.mainWindow() : nullptr;
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(hooks_.mainWindow ? hooks_.mainWindow() : nullptr);
 }
 
 void SettingsController::openMainConsole()
