@@ -87,7 +87,12 @@ private slots:
             // the settings box shown in place of the refresh button.
             QTRY_VERIFY_WITH_TIMEOUT(app->toolsViewController()->settingsBox->isVisible(), 3000);
             QVERIFY(!app->toolsViewController()->btnRefresh->isVisible());
-            QVERIFY(QFile::exists(config_.filePath("config/autostart/co.quillmere.SweeporaHelper.desktop")));
+            QFile entry(config_.filePath("config/autostart/co.quillmere.SweeporaHelper.desktop"));
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            // Started at login, the helper opens this volume for this login.
+            const QByteArray exec = entry.readAll();
+            QVERIFY2(exec.contains(" --root " + QByteArray::fromStdString(volume_.root()) + " --user alice\n"),
+                     exec.constData());
         }
         {
             auto app = launch();

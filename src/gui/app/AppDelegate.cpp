@@ -39,6 +39,8 @@ struct AppDelegate::Shell {
         : bookmarks(app.fileManager_),
           grant(app.volume_, defaults, bookmarks),
           hdAccess(grant, *app.log_),
+          // Start at login opens this same volume for this same login.
+          loginItems({"--root", app.volume_.root(), "--user", app.volume_.user()}),
           sweep(app.volume_, app.fileManager_, *app.workspace_, app.dispatch_, *app.log_)
     {
     }
