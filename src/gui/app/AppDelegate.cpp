@@ -14,6 +14,7 @@
 #include "gui/app/SettingsController.h"
 #include "gui/app/StatusMenu.h"
 #include "gui/ui/CustomWindow.h"
+#include "gui/ui/DialogWindow.h"
 
 #include "gui/ui/BrowserView.h"
 #include "gui/ui/BrowserWindow.h"
@@ -95,7 +96,8 @@ void AppDelegate::installShell()
         SettingsController::Hooks{.addAdultContents = [this] { shell_->sweep.addAdultContents(); },
                                   .mainWindow = [this] { return window(); },
                                   .quit = {},
-                                  .alert = {}});
+                                  .alert = {},
+                                  .trayAvailable = {}});
     startCrashReporting = [] { CrashHandler::start(); };
     setupMenu = [this] { shell_->statusMenu.setupMenu(); };
     // The grant is a real restriction: without it the file layer removes nothing.
@@ -215,9 +217,11 @@ void AppDelegate::getHelp()
     (void)workspace_->openURL(kHelpPageAddress);
 }
 
-std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informative, const std::string& message)
+std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informative, const std::string& message,
+                                                    QWidget* parent)
 {
     auto alert = std::make_unique<QMessageBox>();
+    makeDialogOf(alert.get(), parent);
     alert->setObjectName(QStringLiteral("confirmAlert"));
     alert->setIcon(QMessageBox::Warning);
     alert->setWindowTitle(QString::fromStdString(message));
@@ -240,8 +244,9 @@ std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informati
 int AppDelegate::createAlertForInformativeText(const std::string& informative, const std::string& message,
                                                QWidget* window)
 {
-    auto alert = makeAlert(informative, message);
-    // Not attached to the window; only placed over it, where the user is looking.
+    // Application-modal, never a sheet; a dialog of the window, so that it has no task-bar
+    // entry of its own and the window manager keeps it above the window, where the user looks.
+    auto alert = makeAlert(informative, message, window && window->isVisible() ? window : dialogParent());
     if (window && window->isVisible()) {
         alert->adjustSize();
         alert->move(window->frameGeometry().center() - alert->rect().center());

@@ -69,9 +69,11 @@ public:
     // Application-modal; the window plays no part.
     static int createAlertForInformativeText(const std::string& informative, const std::string& message,
                                              QWidget* window = nullptr);
-    // The alert createAlertForInformativeText runs, ready to be shown.
+    // The alert createAlertForInformativeText runs, ready to be shown: a dialog of parent
+    // (which must outlive it) when one is given.
     [[nodiscard]] static std::unique_ptr<QMessageBox> makeAlert(const std::string& informative,
-                                                                const std::string& message);
+                                                                const std::string& message,
+                                                                QWidget* parent = nullptr);
 
     // GuardFrontEnd.
     bool confirm(const std::string& informativeText, const std::string& messageText) override;

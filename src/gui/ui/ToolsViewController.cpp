@@ -10,6 +10,7 @@
 #include "core/selection/TickRules.h"
 #include "gui/ui/AdultHistoryInfoView.h"
 #include "gui/ui/CellTable.h"
+#include "gui/ui/DialogWindow.h"
 #include "gui/ui/Images.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
@@ -416,6 +417,7 @@ void ToolsViewController::sayWhatStayed()
                                                      : QStringLiteral("%1 items could not be removed.").arg(stayed.size()),
                                   QMessageBox::Ok, window());
     alert->setObjectName(QStringLiteral("notCleanedAlert"));
+    makeDialogOf(alert, window());
     alert->setInformativeText(QString::fromStdString(notCleanedText(stayed, env_.volume.homeUrl())));
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 460px; }"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
