@@ -71,6 +71,11 @@ private slots:
             auto app = launch();
             NotAccessVC* access = accessWindow();
             QVERIFY2(access, "no stored grant: the access window comes first");
+            // The program's icon, not a generic one, on its windows and dialogs.
+            QVERIFY(!QApplication::windowIcon().isNull());
+            QCOMPARE(access->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+            QCOMPARE(AppDelegate::makeAlert("informative", "message", access)->windowIcon().cacheKey(),
+                     QApplication::windowIcon().cacheKey());
             QVERIFY(!app->window());
             QVERIFY2(!app->fileManager().isGranted(volume_.home("Library/Safari/History.db")),
                      "without a grant nothing may be removed");
@@ -79,6 +84,7 @@ private slots:
             QVERIFY(!app->window());  // the swap comes a moment later
             QTRY_VERIFY_WITH_TIMEOUT(app->window() && app->window()->isVisible(), 3000);
             QTRY_VERIFY_WITH_TIMEOUT(!accessWindow(), 3000);
+            QCOMPARE(app->window()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
             QVERIFY(app->fileManager().isGranted(volume_.home("Library/Safari/History.db")));
             QTRY_VERIFY_WITH_TIMEOUT(app->toolsViewController()->driver().scanningDone(), 5000);
             QVERIFY(!app->toolsViewController()->availbleApp().empty());

@@ -15,6 +15,7 @@
 #include "gui/app/StatusMenu.h"
 #include "gui/ui/CustomWindow.h"
 #include "gui/ui/DialogWindow.h"
+#include "gui/ui/Images.h"
 
 #include "gui/ui/BrowserView.h"
 #include "gui/ui/BrowserWindow.h"
@@ -91,6 +92,9 @@ void AppDelegate::installShell()
 {
     shell_ = std::make_unique<Shell>(*this);
     Shell& shell = *shell_;
+    // The program's own icon on every window and dialog, and its launcher's name for the desktop.
+    QApplication::setWindowIcon(imageNamed("sweepora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("co.quillmere.Sweepora"));
     shell.settings = std::make_unique<SettingsController>(
         shell.defaults, shell.loginItems, shell.statusMenu,
         SettingsController::Hooks{.addAdultContents = [this] { shell_->sweep.addAdultContents(); },
