@@ -1,15 +1,20 @@
-// SweeporaHelper: started at login, it starts sweepora unless sweepora already runs.
+// SweeporaHelper: started at login with the --root and --user of the application that
+// switched start at login on, it starts sweepora for that volume and login unless that
+// application already runs. It asks through the application's own instance channel, so a
+// "sweepora clean" in a terminal, or the application of another volume, does not count.
 // sweepora is looked for beside this program first, then on PATH; no shell is involved.
 
 #include "core/platform/ExecutablePath.h"
-#include "core/platform/Workspace.h"
+#include "core/platform/InstanceChannel.h"
+#include "core/platform/Volume.h"
 
 #include <spawn.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -25,26 +30,75 @@ std::string besideThisProgram(const std::string& name)
     return ::access(candidate.c_str(), X_OK) == 0 ? candidate : std::string();
 }
 
+struct HelperOptions {
+    std::string root = "/";
+    std::optional<std::string> user;
+};
+
+// --root DIR, --user NAME, or their --option=value forms; anything else is refused.
+std::optional<HelperOptions> parseOptions(int argc, char** argv)
+{
+    HelperOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::optional<std::string> value;
+        std::string_view name = arg;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = std::string(arg.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (!value || (name != "--root" && name != "--user"))
+            return std::nullopt;
+        if (name == "--root")
+            options.root = *value;
+        else
+            options.user = *value;
+    }
+    return options;
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    sweepora::ProcWorkspace workspace;
-    const auto running = workspace.launchedApplicationNames();
-    if (std::find(running.begin(), running.end(), "sweepora") != running.end())
+    const auto options = parseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: SweeporaHelper [--root DIR] [--user NAME]\n");
+        return 1;
+    }
+    const std::string login = options->user.value_or(sweepora::Volume::currentLoginName());
+    const std::string socket = sweepora::instanceSocketPath(options->root, login);
+    switch (sweepora::sendInstanceRequest(socket, {sweepora::kInstancePing, {}})) {
+    case sweepora::HandOff::Answered:
         return 0;
+    case sweepora::HandOff::Failed:
+        std::fprintf(stderr, "SweeporaHelper: the Sweepora at %s does not answer; not starting a second one\n",
+                     socket.c_str());
+        return 1;
+    case sweepora::HandOff::NoInstance:
+        break;
+    }
 
     const std::string beside = besideThisProgram("sweepora");
     std::string program = beside.empty() ? std::string("sweepora") : beside;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> words = {program, "--root", options->root};
+    if (options->user)
+        words.insert(words.end(), {"--user", *options->user});
+    std::vector<char*> childArgv;
+    for (auto& word : words)
+        childArgv.push_back(word.data());
+    childArgv.push_back(nullptr);
 
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // Its own session: the program outlives this helper and the login session's job control.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int error = beside.empty() ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv, environ)
-                                     : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv, environ);
+    const int error = beside.empty()
+                          ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, childArgv.data(), environ)
+                          : posix_spawn(&pid, program.c_str(), nullptr, &attributes, childArgv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         std::fprintf(stderr, "SweeporaHelper: cannot start %s\n", program.c_str());

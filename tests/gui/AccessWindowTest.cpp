@@ -160,11 +160,28 @@ private slots:
         QCOMPARE(laterFiles.removeItem(f.volume.home()), RemoveResult::Refused);
     }
 
-    void quitButton()
+    void quitButtonAndTheWindowsCloseButtonBothQuit()
     {
-        Fixture f;
-        f.view.closeApp()->click();
-        QCOMPARE(f.quits, 1);
+        {
+            Fixture f;
+            f.view.closeApp()->click();
+            QCOMPARE(f.quits, 1);
+        }
+        {
+            // The window manager's close button arrives as a close event.
+            Fixture f;
+            f.view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+            QVERIFY(f.view.close());
+            QCOMPARE(f.quits, 1);
+        }
+        {
+            // The swap to the main window hides it; that is no quit.
+            Fixture f;
+            f.view.show();
+            f.view.hide();
+            QCOMPARE(f.quits, 0);
+        }
     }
 
     void wholeDiskAlert()

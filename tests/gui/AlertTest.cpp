@@ -1,6 +1,8 @@
 // The Yes/No confirmation alert: its texts and buttons, Return for "Yes", Escape for "No".
 
 #include "gui/app/AppDelegate.h"
+#include "gui/ui/BrowserWindow.h"
+#include "gui/ui/TaskbarEntry.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -37,6 +39,25 @@ private slots:
         QCOMPARE(alert->escapeButton()->text(), QStringLiteral("No"));
         QCOMPARE(alert->windowModality(), Qt::ApplicationModal);
         QVERIFY(!alert->parentWidget());  // never attached to a window
+    }
+
+    // Over a window the alert and the running-browsers panel are that window's dialogs: no
+    // task-bar entry of their own, a title and a close button, no minimise or maximise.
+    void alertsAndPanelsAreDialogsOfTheirWindow()
+    {
+        QWidget window;
+        auto alert = AppDelegate::makeAlert("informative", "Confirm", &window);
+        BrowserWindow panel(&window);
+        for (QWidget* dialog : {static_cast<QWidget*>(alert.get()), static_cast<QWidget*>(&panel)}) {
+            QCOMPARE(dialog->parentWidget(), &window);
+            QVERIFY(dialog->isWindow());
+            QCOMPARE(dialog->windowType(), Qt::Dialog);
+            QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+            QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+            QVERIFY(skipsTaskbar(dialog));
+        }
+        QCOMPARE(alert->windowModality(), Qt::ApplicationModal);
+        alert.reset();  // before its window
     }
 
     void returnAnswersYesAndEscapeAnswersNo()

@@ -8,6 +8,7 @@
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"
 #include "gui/app/StatusMenu.h"
+#include "gui/ui/TaskbarEntry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,9 +17,11 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace sweepora;
@@ -46,6 +49,7 @@ struct Shell {
         SettingsController::Hooks hooks;
         hooks.addAdultContents = [this] { ++ticks; };
         hooks.mainWindow = [this] { return window.get(); };
+        hooks.trayAvailable = [this] { return trayAvailable; };
         hooks.quit = [this] { ++quits; };
         hooks.alert = [this](const QString& m, const QString& i, const QStringList& b) {
             alerts.push_back({m, i, b});
@@ -61,6 +65,7 @@ struct Shell {
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     std::unique_ptr<SettingsController> controller;
     std::unique_ptr<SettingsBox> box;
+    bool trayAvailable = true;
     int ticks = 0;
     int quits = 0;
     std::vector<Alert> alerts;
@@ -114,8 +119,8 @@ private slots:
         QVERIFY(shell.box->checkHideDock()->isChecked());
         QVERIFY(shell.alerts.empty());
 
-        // No Dock icon: a tool window, out of the task bar, brought back about 0.2 s later.
-        QCOMPARE(shell.window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        // No Dock icon: out of the task bar and the pager, brought back about 0.2 s later.
+        QVERIFY(skipsTaskbar(shell.window.get()));
         QTRY_VERIFY_WITH_TIMEOUT(shell.window->isVisible(), 1000);
     }
 
@@ -125,7 +130,7 @@ private slots:
         QSettings("co.quillmere", "Sweepora").setValue("RealTimeScanONOFF", false);
         Shell shell;
         shell.controller->applySettings();
-        QCOMPARE(shell.window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(!skipsTaskbar(shell.window.get()));
         QVERIFY(!shell.box->checkHideDock()->isChecked());
         QVERIFY2(!shell.window->isVisible(), "no delayed re-show for a regular window");
         QTest::qWait(300);
@@ -187,11 +192,11 @@ private slots:
 
         shell.box->checkHideDock()->click();  // unticked: the Dock icon shows
         QCOMPARE(QSettings("co.quillmere", "Sweepora").value("IsDockIcon").toBool(), true);
-        QCOMPARE(shell.window->windowFlags() & Qt::WindowType_Mask, Qt::Window);
+        QVERIFY(!skipsTaskbar(shell.window.get()));
         QVERIFY(shell.window->isVisible());
         shell.box->checkHideDock()->click();
         QCOMPARE(QSettings("co.quillmere", "Sweepora").value("IsDockIcon").toBool(), false);
-        QCOMPARE(shell.window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(skipsTaskbar(shell.window.get()));
 
         // Toggling the sweep refreshes the boxes; the hide box keeps its tick.
         shell.menu.realTimeItem()->trigger();
@@ -199,6 +204,45 @@ private slots:
         QVERIFY(!shell.box->checkRealTimeScan()->isChecked());
         QVERIFY(!shell.controller->model().dockIcon());
         QTRY_VERIFY(shell.window->isVisible());
+    }
+
+    void openMainConsoleAndATrayClickBringAMinimisedWindowBack()
+    {
+        Shell shell;
+        shell.window->show();
+        shell.controller->applySettings();
+        QVERIFY(shell.menu.statusItem());
+        const std::vector<std::function<void()>> ways = {
+            [&] { shell.menu.openMainConsoleItem()->trigger(); },
+            [&] { emit shell.menu.statusItem()->activated(QSystemTrayIcon::Trigger); },
+        };
+        for (const auto& bringBack : ways) {
+            shell.window->showMinimized();
+            QTRY_VERIFY(shell.window->isMinimized());
+            bringBack();
+            QTRY_VERIFY(!shell.window->isMinimized());
+            QVERIFY(shell.window->isVisible());
+            QTRY_VERIFY(shell.window->isActiveWindow());
+        }
+    }
+
+    void withoutATrayTheTaskBarEntryStays()
+    {
+        Shell shell;
+        shell.trayAvailable = false;
+        shell.window->show();
+        shell.controller->applySettings();
+        QVERIFY2(shell.box->checkHideDock()->isChecked(), "the stored choice is kept");
+        QVERIFY2(!skipsTaskbar(shell.window.get()), "no tray: the task bar is the only way back");
+        QVERIFY(shell.box->checkHideDock()->toolTip().contains("no system tray"));
+        shell.box->checkHideDock()->click();
+        shell.box->checkHideDock()->click();
+        QVERIFY(!skipsTaskbar(shell.window.get()));
+
+        shell.trayAvailable = true;
+        shell.controller->applySettings();
+        QVERIFY(skipsTaskbar(shell.window.get()));
+        QVERIFY(shell.box->checkHideDock()->toolTip().contains("tray icon brings the window back"));
     }
 
     void loginItemErrors()

@@ -71,6 +71,11 @@ private slots:
             auto app = launch();
             NotAccessVC* access = accessWindow();
             QVERIFY2(access, "no stored grant: the access window comes first");
+            // The program's icon, not a generic one, on its windows and dialogs.
+            QVERIFY(!QApplication::windowIcon().isNull());
+            QCOMPARE(access->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+            QCOMPARE(AppDelegate::makeAlert("informative", "message", access)->windowIcon().cacheKey(),
+                     QApplication::windowIcon().cacheKey());
             QVERIFY(!app->window());
             QVERIFY2(!app->fileManager().isGranted(volume_.home("Library/Safari/History.db")),
                      "without a grant nothing may be removed");
@@ -79,6 +84,7 @@ private slots:
             QVERIFY(!app->window());  // the swap comes a moment later
             QTRY_VERIFY_WITH_TIMEOUT(app->window() && app->window()->isVisible(), 3000);
             QTRY_VERIFY_WITH_TIMEOUT(!accessWindow(), 3000);
+            QCOMPARE(app->window()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
             QVERIFY(app->fileManager().isGranted(volume_.home("Library/Safari/History.db")));
             QTRY_VERIFY_WITH_TIMEOUT(app->toolsViewController()->driver().scanningDone(), 5000);
             QVERIFY(!app->toolsViewController()->availbleApp().empty());
@@ -87,7 +93,12 @@ private slots:
             // the settings box shown in place of the refresh button.
             QTRY_VERIFY_WITH_TIMEOUT(app->toolsViewController()->settingsBox->isVisible(), 3000);
             QVERIFY(!app->toolsViewController()->btnRefresh->isVisible());
-            QVERIFY(QFile::exists(config_.filePath("config/autostart/co.quillmere.SweeporaHelper.desktop")));
+            QFile entry(config_.filePath("config/autostart/co.quillmere.SweeporaHelper.desktop"));
+            QVERIFY(entry.open(QIODevice::ReadOnly));
+            // Started at login, the helper opens this volume for this login.
+            const QByteArray exec = entry.readAll();
+            QVERIFY2(exec.contains(" --root " + QByteArray::fromStdString(volume_.root()) + " --user alice\n"),
+                     exec.constData());
         }
         {
             auto app = launch();

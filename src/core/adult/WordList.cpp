@@ -89,6 +89,9 @@ std::optional<std::string> adultWordListPath()
     std::vector<std::string> candidates;
     if (const auto folder = executableFolder(); !folder.empty())
         candidates.push_back(folder + "/resources/" + kWordListFile);
+    // Installed: <prefix>/bin/sweepora beside <prefix>/share/sweepora, whatever the prefix.
+    if (const auto folder = executableFolder(); !folder.empty())
+        candidates.push_back(folder + "/../share/sweepora/" + kWordListFile);
 #ifdef SWEEPORA_INSTALL_RESOURCE_DIR
     candidates.push_back(std::string(SWEEPORA_INSTALL_RESOURCE_DIR) + "/" + kWordListFile);
 #endif

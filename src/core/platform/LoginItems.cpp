@@ -63,13 +63,15 @@ std::optional<std::string> execArgument(const std::string& arg)
 
 } // namespace
 
-XdgAutostartLoginItems::XdgAutostartLoginItems(std::string helperExecutable, std::string autostartDirectory)
-    : helper_(std::move(helperExecutable)), directory_(std::move(autostartDirectory))
+XdgAutostartLoginItems::XdgAutostartLoginItems(std::string helperExecutable, std::string autostartDirectory,
+                                               std::vector<std::string> helperArguments)
+    : helper_(std::move(helperExecutable)), directory_(std::move(autostartDirectory)),
+      arguments_(std::move(helperArguments))
 {
 }
 
-XdgAutostartLoginItems::XdgAutostartLoginItems()
-    : XdgAutostartLoginItems(defaultHelperExecutable(), defaultAutostartDirectory())
+XdgAutostartLoginItems::XdgAutostartLoginItems(std::vector<std::string> helperArguments)
+    : XdgAutostartLoginItems(defaultHelperExecutable(), defaultAutostartDirectory(), std::move(helperArguments))
 {
 }
 
@@ -89,11 +91,19 @@ std::string XdgAutostartLoginItems::defaultHelperExecutable()
     return "SweeporaHelper";
 }
 
-std::string XdgAutostartLoginItems::desktopEntry(const std::string& helperExecutable)
+std::string XdgAutostartLoginItems::desktopEntry(const std::string& helperExecutable,
+                                                 const std::vector<std::string>& helperArguments)
 {
-    const auto exec = execArgument(helperExecutable);
+    auto exec = execArgument(helperExecutable);
     if (!exec || helperExecutable.empty())
         return {};
+    for (const auto& argument : helperArguments) {
+        const auto word = execArgument(argument);
+        if (!word)
+            return {};
+        // An empty argument still needs its place on the line.
+        *exec += " " + (word->empty() ? std::string("\"\"") : *word);
+    }
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=SweeporaHelper\n"
@@ -119,7 +129,7 @@ bool XdgAutostartLoginItems::setLoginItemEnabled(const std::string& identifier, 
             return true;
         return false;
     }
-    const std::string text = desktopEntry(helper_);
+    const std::string text = desktopEntry(helper_, arguments_);
     if (text.empty() || !makeFolders(directory_))
         return false;
     // Written beside and renamed over, so the desktop never reads half an entry.

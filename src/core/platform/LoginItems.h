@@ -3,6 +3,7 @@
 // "<identifier>.desktop" in $XDG_CONFIG_HOME/autostart that starts the helper at login.
 
 #include <string>
+#include <vector>
 
 namespace sweepora {
 
@@ -15,10 +16,12 @@ public:
 
 class XdgAutostartLoginItems final : public LoginItems {
 public:
-    // helperExecutable: what the entry starts; autostartDirectory: where entries live.
-    XdgAutostartLoginItems(std::string helperExecutable, std::string autostartDirectory);
+    // helperExecutable: what the entry starts, with helperArguments after it (the --root and
+    // --user of the application that switches it on); autostartDirectory: where entries live.
+    XdgAutostartLoginItems(std::string helperExecutable, std::string autostartDirectory,
+                           std::vector<std::string> helperArguments = {});
     // The helper beside this executable, in the user's autostart folder.
-    XdgAutostartLoginItems();
+    explicit XdgAutostartLoginItems(std::vector<std::string> helperArguments = {});
 
     [[nodiscard]] bool setLoginItemEnabled(const std::string& identifier, bool enabled) override;
 
@@ -30,12 +33,15 @@ public:
     // "SweeporaHelper" beside the running executable when it is there, else the bare name
     // (found on PATH by the desktop).
     [[nodiscard]] static std::string defaultHelperExecutable();
-    // The entry's text; empty when the program path cannot be written in an Exec line.
-    [[nodiscard]] static std::string desktopEntry(const std::string& helperExecutable);
+    // The entry's text, each word of the Exec line quoted as the desktop-entry rules ask; empty
+    // when the program or an argument cannot be written in an Exec line (a newline, a NUL).
+    [[nodiscard]] static std::string desktopEntry(const std::string& helperExecutable,
+                                                  const std::vector<std::string>& helperArguments = {});
 
 private:
     std::string helper_;
     std::string directory_;
+    std::vector<std::string> arguments_;
 };
 
 } // namespace sweepora

@@ -1,6 +1,7 @@
 #include "gui/app/AccessController.h"
 
 #include "gui/app/AccessPanel.h"
+#include "gui/ui/DialogWindow.h"
 
 namespace sweepora::gui {
 
@@ -30,7 +31,8 @@ void AccessController::checkForHDAccess()
 void AccessController::confirmAccessAction()
 {
     AccessPanel panel([this](const QString& path) { return shouldEnableURL(path); }, "Confirm Access",
-                      "Give access for scanning in your HardDisk", QString::fromStdString(grant_.diskPath()));
+                      "Give access for scanning in your HardDisk", QString::fromStdString(grant_.diskPath()),
+                      dialogParent());
     confirmAccessPicked(panel.runModal());
 }
 

@@ -1,6 +1,8 @@
 #include "gui/app/AccessPanel.h"
 
 #include <QApplication>
+
+#include "gui/ui/DialogWindow.h"
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGridLayout>
@@ -43,6 +45,7 @@ AccessPanel::AccessPanel(Rule shouldEnableURL, const QString& prompt, const QStr
                          const QString& startingFolder, QWidget* parent)
     : QFileDialog(parent), rule_(std::move(shouldEnableURL))
 {
+    makeDialogOf(this, parent);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ShowDirsOnly);
     setFileMode(QFileDialog::Directory);

@@ -14,10 +14,13 @@
 #include "gui/app/SettingsController.h"
 #include "gui/app/StatusMenu.h"
 #include "gui/ui/CustomWindow.h"
+#include "gui/ui/DialogWindow.h"
+#include "gui/ui/Images.h"
 
 #include "gui/ui/BrowserView.h"
 #include "gui/ui/BrowserWindow.h"
 #include "gui/ui/ToolsViewController.h"
+#include "gui/ui/WindowFront.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,6 +41,8 @@ struct AppDelegate::Shell {
         : bookmarks(app.fileManager_),
           grant(app.volume_, defaults, bookmarks),
           hdAccess(grant, *app.log_),
+          // Start at login opens this same volume for this same login.
+          loginItems({"--root", app.volume_.root(), "--user", app.volume_.user()}),
           sweep(app.volume_, app.fileManager_, *app.workspace_, app.dispatch_, *app.log_)
     {
     }
@@ -87,12 +92,16 @@ void AppDelegate::installShell()
 {
     shell_ = std::make_unique<Shell>(*this);
     Shell& shell = *shell_;
+    // The program's own icon on every window and dialog, and its launcher's name for the desktop.
+    QApplication::setWindowIcon(imageNamed("sweepora"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("co.quillmere.Sweepora"));
     shell.settings = std::make_unique<SettingsController>(
         shell.defaults, shell.loginItems, shell.statusMenu,
         SettingsController::Hooks{.addAdultContents = [this] { shell_->sweep.addAdultContents(); },
                                   .mainWindow = [this] { return window(); },
                                   .quit = {},
-                                  .alert = {}});
+                                  .alert = {},
+                                  .trayAvailable = {}});
     startCrashReporting = [] { CrashHandler::start(); };
     setupMenu = [this] { shell_->statusMenu.setupMenu(); };
     // The grant is a real restriction: without it the file layer removes nothing.
@@ -199,14 +208,24 @@ void AppDelegate::minimizeTo()
         window_->showMinimized();
 }
 
+void AppDelegate::applicationShouldHandleReopen()
+{
+    if (window_)
+        bringToFront(window_);
+    else if (shell_ && shell_->notAccessWindow)
+        bringToFront(shell_->notAccessWindow);
+}
+
 void AppDelegate::getHelp()
 {
     (void)workspace_->openURL(kHelpPageAddress);
 }
 
-std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informative, const std::string& message)
+std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informative, const std::string& message,
+                                                    QWidget* parent)
 {
     auto alert = std::make_unique<QMessageBox>();
+    makeDialogOf(alert.get(), parent);
     alert->setObjectName(QStringLiteral("confirmAlert"));
     alert->setIcon(QMessageBox::Warning);
     alert->setWindowTitle(QString::fromStdString(message));
@@ -229,8 +248,9 @@ std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informati
 int AppDelegate::createAlertForInformativeText(const std::string& informative, const std::string& message,
                                                QWidget* window)
 {
-    auto alert = makeAlert(informative, message);
-    // Not attached to the window; only placed over it, where the user is looking.
+    // Application-modal, never a sheet; a dialog of the window, so that it has no task-bar
+    // entry of its own and the window manager keeps it above the window, where the user looks.
+    auto alert = makeAlert(informative, message, window && window->isVisible() ? window : dialogParent());
     if (window && window->isVisible()) {
         alert->adjustSize();
         alert->move(window->frameGeometry().center() - alert->rect().center());

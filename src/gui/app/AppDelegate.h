@@ -63,14 +63,19 @@ public:
     void openMainWindow() { makeUIForApp(); }
     void getHelp();
     void minimizeTo();
+    // A later launch, or a click on the application's launcher: the main window (the access
+    // window while there is none) comes back out of the minimised state, to the front.
+    void applicationShouldHandleReopen();
 
     // The Yes/No alert: "Yes" (Return) gives the first-button value, "No" (Escape) the second.
     // Application-modal; the window plays no part.
     static int createAlertForInformativeText(const std::string& informative, const std::string& message,
                                              QWidget* window = nullptr);
-    // The alert createAlertForInformativeText runs, ready to be shown.
+    // The alert createAlertForInformativeText runs, ready to be shown: a dialog of parent
+    // (which must outlive it) when one is given.
     [[nodiscard]] static std::unique_ptr<QMessageBox> makeAlert(const std::string& informative,
-                                                                const std::string& message);
+                                                                const std::string& message,
+                                                                QWidget* parent = nullptr);
 
     // GuardFrontEnd.
     bool confirm(const std::string& informativeText, const std::string& messageText) override;

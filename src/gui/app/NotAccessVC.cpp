@@ -4,6 +4,7 @@
 #include "gui/ui/ChromeResources.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -88,6 +89,12 @@ void NotAccessVC::closeAppAction()
         close_();
     else
         QCoreApplication::quit();
+}
+
+void NotAccessVC::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    closeAppAction();
 }
 
 void NotAccessVC::confirmAccessAction()

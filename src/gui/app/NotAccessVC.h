@@ -39,6 +39,11 @@ public:
 
     static constexpr int openMainWindowDelayMs = 300;
 
+protected:
+    // The window manager's close button ends the program, as the Quit button does: without
+    // the grant there is no main window and no tray item to come back through.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     AccessGrant& grant_;
     SystemLog& log_;

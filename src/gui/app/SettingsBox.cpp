@@ -17,7 +17,6 @@ SettingsBox::SettingsBox(SettingsController& controller, Qt::Orientation orienta
     checkRunOnStart_->setObjectName("checkRunOnStart");
     checkHideDock_ = new QCheckBox(tr("Hide Dock icon"), this);
     checkHideDock_->setObjectName("checkHideDock");
-    checkHideDock_->setToolTip(tr("Keep Sweepora out of the task bar; the tray item stays"));
 
     QBoxLayout* layout = nullptr;
     if (orientation == Qt::Vertical) {
@@ -50,6 +49,11 @@ void SettingsBox::reloadSettingsUI()
     checkRunOnStart_->setChecked(model.runOnStart());
     checkHideDock_->setChecked(model.hideDockBoxChecked());
     checkRealTimeScan_->setChecked(model.isRealTimeProtectionON());
+    checkHideDock_->setToolTip(
+        controller_.canHideTaskbarEntry()
+            ? tr("Keep Sweepora out of the task bar; its tray icon brings the window back")
+            : tr("This desktop has no system tray, so Sweepora stays in the task bar: it is the way back to "
+                 "the window"));
 }
 
 } // namespace sweepora::gui

@@ -1,8 +1,11 @@
 #include "gui/app/SettingsController.h"
 
 #include "core/platform/NotificationCenter.h"
+#include "gui/ui/TaskbarEntry.h"
+#include "gui/ui/WindowFront.h"
 
 #include <QApplication>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 namespace sweepora::gui {
@@ -15,6 +18,8 @@ SettingsController::SettingsController(UserDefaults& defaults, LoginItems& login
         hooks_.alert = runShellAlert;
     if (!hooks_.quit)
         hooks_.quit = [] { QCoreApplication::quit(); };
+    if (!hooks_.trayAvailable)
+        hooks_.trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     connect(&statusMenu_, &StatusMenu::realTimeScanChangeRequested, this,
             qOverload<>(&SettingsController::realTimeScanChange));
     connect(&statusMenu_, &StatusMenu::openMainConsoleRequested, this, &SettingsController::openMainConsole);
@@ -102,30 +107,17 @@ void SettingsController::setStartAtLoginEnabled(bool enabled)
 
 void SettingsController::seticonShow(bool show)
 {
-    // Regular: the window has a task bar entry. Accessory: it is a tool window, which task
-    // bars leave out. Changing the kind hides the window, so a shown one is shown again.
-    if (QWidget* window = hooks_.mainWindow ? hooks_.mainWindow() : nullptr) {
-        const Qt::WindowFlags flags = window->windowFlags();
-        const Qt::WindowFlags wanted = (flags & ~Qt::WindowType_Mask) | (show ? Qt::Window : Qt::Tool);
-        if (flags != wanted) {
-            const bool visible = window->isVisible();
-            window->setWindowFlags(wanted);
-            if (visible && show)
-                window->show();
-        }
-    }
+    // Regular: the window has a task-bar entry. Accessory: it skips the task bar and the
+    // pager, but only where the tray item can bring it back; without a tray it stays listed.
+    if (QWidget* window = hooks_.mainWindow ? hooks_.mainWindow() : nullptr)
+        setSkipsTaskbar(window, !show && canHideTaskbarEntry());
     if (!show)
         QTimer::singleShot(200, this, &SettingsController::bringMainWindowFront);
 }
 
 void SettingsController::bringMainWindowFront()
 {
-    QWidget* window = hooks_.mainWindow ? hooks_.mainWindow() : nullptr;
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    bringToFront(hooks_.mainWindow ? hooks_.mainWindow() : nullptr);
 }
 
 void SettingsController::openMainConsole()

@@ -27,6 +27,7 @@ public:
         std::function<QWidget*()> mainWindow;    // the main window, when there is one
         std::function<void()> quit;              // ends the program (default: quit the application)
         AlertRunner alert;                       // default: runShellAlert
+        std::function<bool()> trayAvailable;     // default: whether the desktop has a system tray
     };
 
     SettingsController(UserDefaults& defaults, LoginItems& loginItems, StatusMenu& statusMenu, Hooks hooks,
@@ -52,6 +53,8 @@ public:
     void realTimeScanning(bool start);
     void setStartAtLoginEnabled(bool enabled);
     void seticonShow(bool show);
+    // The task-bar entry may only go where the tray item is a way back to the window.
+    [[nodiscard]] bool canHideTaskbarEntry() const { return hooks_.trayAvailable(); }
 
     [[nodiscard]] const SettingsModel& model() const { return model_; }
     // The running hourly timer; null while the sweep is off.

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "gui/ui/DialogWindow.h"
+
 #include <vector>
 
 namespace sweepora::gui {
@@ -11,6 +13,7 @@ namespace sweepora::gui {
 int runShellAlert(const QString& message, const QString& informative, const QStringList& buttons)
 {
     QMessageBox box;
+    makeDialogOf(&box, dialogParent());
     box.setWindowTitle(message);
     box.setText(message);
     box.setInformativeText(informative);

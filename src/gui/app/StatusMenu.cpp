@@ -4,7 +4,6 @@
 #include "gui/ui/ChromeResources.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -69,10 +68,10 @@ void StatusMenu::makeStatusChanges(bool isRealTimeProtectionON)
         statusItem_ = new QSystemTrayIcon(statusIcon());
         statusItem_->setToolTip("Sweepora");
         statusItem_->setContextMenu(menu_);
-        // A plain click opens the menu too, as on the menu bar.
+        // A click on the icon brings the main window back; the menu is on the other button.
         connect(statusItem_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                menu_->popup(QCursor::pos());
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                emit openMainConsoleRequested();
         });
         statusItem_->show();
     }

@@ -1,8 +1,11 @@
 // The desktop application's entry point: the application object, its delegate, the loop.
 
 #include "core/platform/HomeFolder.h"
+#include "core/platform/InstanceChannel.h"
+#include "core/platform/Volume.h"
 #include "core/platform/VolumeChoice.h"
 #include "gui/app/AppDelegate.h"
+#include "gui/app/InstanceServer.h"
 
 #include <QApplication>
 
@@ -28,9 +31,31 @@ int runDesktop(int argc, char** argv, const VolumeChoice& choice)
                      user->c_str());
         return 1;
     }
+    // One application per user and volume: a later launch hands its arguments to the running
+    // one, which brings its window back, and ends here without opening the display.
+    const std::string socketPath = instanceSocketPath(root, user.value_or(Volume::currentLoginName()));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (sendInstanceRequest(socketPath, {kInstanceShow, arguments}) == HandOff::Answered)
+        return 0;
+
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("co.quillmere"));
     QCoreApplication::setApplicationName(QStringLiteral("Sweepora"));
+    InstanceServer instance;
+    switch (instance.claim(socketPath, arguments)) {
+    case InstanceServer::Claim::HandedOff:
+        return 0;
+    case InstanceServer::Claim::Unreachable:
+        std::fprintf(stderr, "sweepora: another Sweepora for this volume holds %s but does not answer\n",
+                     socketPath.c_str());
+        return 1;
+    case InstanceServer::Claim::NoChannel:
+        std::fprintf(stderr, "sweepora: no runtime folder for the single-instance socket; a second launch opens a second window\n");
+        break;
+    case InstanceServer::Claim::First:
+        break;
+    }
+
     DesktopOptions options;
     options.root = root;
     options.user = user;
@@ -40,6 +65,8 @@ int runDesktop(int argc, char** argv, const VolumeChoice& choice)
         std::fprintf(stderr, "sweepora: %s\n", warning.c_str());
     AppDelegate delegate(std::move(options));
     delegate.installShell();
+    QObject::connect(&instance, &InstanceServer::showRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
     delegate.applicationDidFinishLaunching();
     return app.exec();
 }

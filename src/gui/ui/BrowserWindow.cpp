@@ -1,6 +1,7 @@
 #include "gui/ui/BrowserWindow.h"
 
 #include "gui/ui/BrowserView.h"
+#include "gui/ui/DialogWindow.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -10,6 +11,7 @@ namespace sweepora::gui {
 BrowserWindow::BrowserWindow(QWidget* mainWindow) : QDialog(mainWindow), view_(new BrowserView)
 {
     setObjectName(QStringLiteral("browserWindow"));
+    makeDialogOf(this, mainWindow);
     setWindowTitle(QStringLiteral("Browsers Running"));
     setWindowModality(Qt::WindowModal);
     setAutoFillBackground(true);

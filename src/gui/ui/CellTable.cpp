@@ -7,6 +7,8 @@ namespace sweepora::gui {
 CellTable::CellTable(int tag, QWidget* parent) : QScrollArea(parent), tag_(tag), content_(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
+    // Tab goes to the controls of the rows, never to the table itself; it scrolls to them.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     content_->setObjectName(QStringLiteral("cellTableContent"));

@@ -1,9 +1,11 @@
 #include "gui/ui/SelectionView.h"
 
 #include "gui/ui/CellTable.h"
+#include "gui/ui/KeyboardUse.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +31,7 @@ SelectionView::SelectionView(QWidget* parent)
     // Return closes the panel as the default button would (the overlay is not a dialog); a
     // hidden button's shortcut is off, so it only acts while the panel shows.
     doneButton->setShortcut(QKeySequence(Qt::Key_Return));
+    activateOnReturn(doneButton);
     doneButton->setMinimumWidth(96);
     doneButton->setCursor(Qt::PointingHandCursor);
     doneButton->setStyleSheet(QStringLiteral(
@@ -103,6 +106,26 @@ void SelectionView::mouseDoubleClickEvent(QMouseEvent* event)
 void SelectionView::wheelEvent(QWheelEvent* event)
 {
     event->accept();
+}
+
+void SelectionView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        doneButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool SelectionView::focusNextPrevChild(bool next)
+{
+    return focusNextTabStop(this, next);
+}
+
+void SelectionView::focusFirstControl()
+{
+    setTabOrderInReadingOrder(this);
+    focusNextTabStop(this, true);
 }
 
 } // namespace sweepora::gui

@@ -20,12 +20,19 @@ public:
     QLabel* titleText;
     QPushButton* doneButton;
 
+    // Puts the keyboard focus on the panel's first control (a row's check box, else Done).
+    void focusFirstControl();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // Escape closes the panel as Done does.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab go round the panel's own controls, never to the view beneath it.
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "gui/ui/ElidedLabel.h"
 #include "gui/ui/Images.h"
+#include "gui/ui/KeyboardUse.h"
 #include "gui/ui/TriStateCheckBox.h"
 
 #include <QHBoxLayout>
@@ -61,7 +62,11 @@ ToolsCell::ToolsCell(QWidget* parent)
     for (QToolButton* b : {detailsButton, infoButton}) {
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setFocusPolicy(Qt::NoFocus);
+    }
+    // Every button of the row is reached with Tab and pressed with Space or Return.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{detailsButton, infoButton, scanButton}) {
+        b->setFocusPolicy(Qt::StrongFocus);
+        activateOnReturn(b);
     }
     detailsButton->setIconSize({26, 26});
     detailsButton->setFixedSize(32, 32);
@@ -71,7 +76,6 @@ ToolsCell::ToolsCell(QWidget* parent)
     infoButton->setFixedSize(24, 24);
     infoButton->setToolTip(QStringLiteral("What is removed?"));
     scanButton->setCursor(Qt::PointingHandCursor);
-    scanButton->setFocusPolicy(Qt::NoFocus);
     scanButton->setStyleSheet(QStringLiteral(
         "QPushButton { background: #1f9d5c; color: white; border: none; border-radius: 6px;"
         " padding: 6px 16px; font-weight: 600; font-size: 13px; }"
@@ -121,6 +125,16 @@ void ToolsCell::apply(const CategoryRowContents& c)
     checkBox->setState(c.checkState);
     checkBox->setEnabled(c.enabled);
     detailsButton->setEnabled(c.enabled);
+
+    // What a screen reader says: the category's name; the check box adds its own state.
+    const QString name = QString::fromStdString(c.nameText);
+    checkBox->setAccessibleName(name);
+    checkBox->setAccessibleDescription(checkStateText(c.checkState) +
+                                       (c.sizeVisible && !c.sizeText.empty() ? ", " + QString::fromStdString(c.sizeText)
+                                                                             : QString()));
+    detailsButton->setAccessibleName(QStringLiteral("Details of %1").arg(name));
+    infoButton->setAccessibleName(QStringLiteral("What %1 removes").arg(name));
+    scanButton->setAccessibleName(QStringLiteral("%1: %2").arg(name, scanButton->text()));
 }
 
 void ToolsCell::paintEvent(QPaintEvent*)

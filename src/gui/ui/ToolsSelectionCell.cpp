@@ -41,6 +41,8 @@ void ToolsSelectionCell::apply(const DetailsRowContents& c)
     checkBox->setState(c.checkState);
     const QString name = QString::fromStdString(c.nameText);
     checkBox->setToolTip(name);
+    checkBox->setAccessibleName(name);
+    checkBox->setAccessibleDescription(checkStateText(c.checkState));
     QFont font = QApplication::font();  // the system font at its standard size
     font.setBold(c.bold);
     nameText->setFont(font);

@@ -10,7 +10,10 @@
 #include "core/selection/TickRules.h"
 #include "gui/ui/AdultHistoryInfoView.h"
 #include "gui/ui/CellTable.h"
+#include "gui/ui/DialogWindow.h"
+#include "gui/ui/ElidedLabel.h"
 #include "gui/ui/Images.h"
+#include "gui/ui/KeyboardUse.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
 #include "gui/ui/SelectionView.h"
@@ -34,7 +37,7 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
       selectionView(nullptr),
       removeButton(new QPushButton(QStringLiteral("Remove"))),
       scannignIndicator(new ProgressSpinner),
-      statusText(new QLabel),
+      statusText(new ElidedLabel),
       settingsBox(new QFrame),
       btnRefresh(new QPushButton(QStringLiteral("Rescan"))),
       helpButton(new QToolButton),
@@ -64,7 +67,7 @@ void ToolsViewController::layOutViews()
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     helpButton->setObjectName(QStringLiteral("helpButton"));
     subtitle_->setObjectName(QStringLiteral("subtitle"));
-    setMinimumSize(720, 548);
+    setMinimumSize(720, 572);
 
     // Header: the program's name, what it does, and help.
     helpButton->setIcon(imageNamed("help"));
@@ -95,23 +98,35 @@ void ToolsViewController::layOutViews()
     areaRow->setContentsMargins(18, 0, 12, 0);
     areaRow->addWidget(tableArea_);
 
-    // Footer: progress, settings, refresh and remove.
+    // Footer: the settings on a row of their own, so that neither the status text nor more
+    // buttons squeeze them; below them the progress, its text cut to the room left, and the
+    // buttons, Remove last.
+    statusText->setObjectName(QStringLiteral("statusText"));
     settingsBox->setFrameShape(QFrame::NoFrame);
+    settingsBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     new QHBoxLayout(settingsBox);
     settingsBox->layout()->setContentsMargins(0, 0, 0, 0);
     btnRefresh->setCursor(Qt::PointingHandCursor);
     btnRefresh->setMinimumWidth(90);
     removeButton->setCursor(Qt::PointingHandCursor);
     removeButton->setMinimumSize(120, 34);
-    auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(24, 10, 24, 18);
-    footer->setSpacing(10);
-    footer->addWidget(scannignIndicator);
-    footer->addWidget(statusText);
-    footer->addStretch(1);
-    footer->addWidget(settingsBox);
-    footer->addWidget(btnRefresh);
-    footer->addWidget(removeButton);
+    footerButtons_ = new QHBoxLayout;
+    footerButtons_->setSpacing(10);
+    footerButtons_->addWidget(btnRefresh);
+    footerButtons_->addWidget(removeButton);
+    auto* settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(settingsBox);
+    settingsRow->addStretch(1);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(10);
+    actions->addWidget(scannignIndicator);
+    actions->addWidget(statusText, 1);
+    actions->addLayout(footerButtons_);
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(24, 8, 24, 16);
+    footer->setSpacing(8);
+    footer->addLayout(settingsRow);
+    footer->addLayout(actions);
 
     separator_->setFrameShape(QFrame::HLine);
 
@@ -127,6 +142,13 @@ void ToolsViewController::layOutViews()
     // The details panel, an overlay over the whole view: made last, so it lies above the rest.
     selectionView = new SelectionView(this);
     selectionView->setGeometry(rect());
+}
+
+void ToolsViewController::addFooterButton(QPushButton* button)
+{
+    button->setCursor(Qt::PointingHandCursor);
+    footerButtons_->insertWidget(footerButtons_->indexOf(btnRefresh), button);
+    setTabOrderInReadingOrder(this);
 }
 
 void ToolsViewController::applyStyleSheets()
@@ -341,6 +363,8 @@ void ToolsViewController::showDetailsFor(int row)
     heightSelectionTable_ = layout.tableHeight;
     selectionView->table->setFixedHeight(heightSelectionTable_);
     selectionView->table->verticalScrollBar()->setValue(0);
+    detailsOpenedFrom_ = row;
+    selectionView->focusFirstControl();
 }
 
 void ToolsViewController::selectionCheckBoxAction(int row)
@@ -358,6 +382,9 @@ void ToolsViewController::doneActionFromselectionView()
     if (toolsSelectedDic_)
         sweepora::doneActionFromselectionView(*toolsSelectedDic_);
     reloadTableAndUI();
+    // The keyboard goes on where it left the table.
+    if (ToolsCell* cell = categoryCell(detailsOpenedFrom_); cell && cell->detailsButton->isEnabled())
+        cell->detailsButton->setFocus(Qt::OtherFocusReason);
 }
 
 void ToolsViewController::adultHistoryInfoClick(QWidget* button)
@@ -403,6 +430,8 @@ void ToolsViewController::setHeightDetails()
 void ToolsViewController::reloadTableAndUI()
 {
     toolsTable->reloadData();
+    // New rows join Tab's round where they stand: after the rows above, before the footer.
+    setTabOrderInReadingOrder(this);
     removeButton->setEnabled(isRemoveButtonEnabled(driver_.availbleApp()) && !driver_.isScanRunningForDetails() &&
                              !cleaning_ && !cleanPending_);
     updateStatus();
@@ -420,6 +449,7 @@ void ToolsViewController::sayWhatStayed()
                                                      : QStringLiteral("%1 items could not be removed.").arg(stayed.size()),
                                   QMessageBox::Ok, window());
     alert->setObjectName(QStringLiteral("notCleanedAlert"));
+    makeDialogOf(alert, window());
     alert->setInformativeText(QString::fromStdString(notCleanedText(stayed, env_.volume.homeUrl())));
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 460px; }"));
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 #include "core/steps/ScanSteps.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -76,6 +77,8 @@ public:
     void reloadTableAndUI();
     // The settings have been applied: the settings box shows, the refresh button goes.
     void reloadSettingsUI();
+    // A button of the footer, placed before Rescan and Remove (which stays the last one).
+    void addFooterButton(QPushButton* button);
 
     [[nodiscard]] ScanDriver& driver() { return driver_; }
     [[nodiscard]] CleanController& cleanController() { return cleanController_; }
@@ -92,7 +95,7 @@ public:
     SelectionView* selectionView;
     QPushButton* removeButton;
     ProgressSpinner* scannignIndicator;
-    QLabel* statusText;
+    QLabel* statusText;  // one line, elided when the text is longer
     QFrame* settingsBox;
     QPushButton* btnRefresh;
     QToolButton* helpButton;
@@ -122,12 +125,14 @@ private:
     CleanController cleanController_;
     ScanCategoryPtr toolsSelectedDic_;
     QWidget* tableArea_;
+    QHBoxLayout* footerButtons_ = nullptr;
     QLabel* emptyText_;
     QLabel* title_;
     QLabel* subtitle_;
     QFrame* separator_;
     int height_ = 91;
     int heightSelectionTable_ = 2;
+    int detailsOpenedFrom_ = -1;  // the row whose details button opened the panel
     bool cleaning_ = false;       // the clean runs on a worker; the window takes no input
     // What the last clean could not clean, said once its rescan has ended.
     std::vector<NotCleaned> notCleaned_;

@@ -1,13 +1,22 @@
 #include "gui/ui/TriStateCheckBox.h"
 
+#include "gui/ui/KeyboardUse.h"
+
 namespace sweepora::gui {
 
 TriStateCheckBox::TriStateCheckBox(QWidget* parent) : QCheckBox(parent)
 {
     setTristate(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, toggled with Space or Return.
+    setFocusPolicy(Qt::StrongFocus);
+    activateOnReturn(this);
     setCursor(Qt::PointingHandCursor);
     setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 17px; height: 17px; }"));
+}
+
+QString checkStateText(int state)
+{
+    return state == 1 ? QStringLiteral("ticked") : state == -1 ? QStringLiteral("partly ticked") : QStringLiteral("not ticked");
 }
 
 void TriStateCheckBox::setState(int state)

@@ -6,6 +6,9 @@
 
 namespace sweepora::gui {
 
+// "ticked", "partly ticked" or "not ticked", for 1, -1 and 0.
+[[nodiscard]] QString checkStateText(int state);
+
 class TriStateCheckBox final : public QCheckBox {
     Q_OBJECT
 public:

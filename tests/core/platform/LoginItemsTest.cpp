@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace sweepora {
 namespace {
@@ -47,6 +49,65 @@ TEST(LoginItems, ExecLineQuoting)
         EXPECT_NE(text.find(c.exec), std::string::npos) << c.program << "\n" << text;
     }
     EXPECT_EQ(XdgAutostartLoginItems::desktopEntry("/bad\nExec=/bin/rm"), "");
+}
+
+// The Exec line read back as a desktop reads it: the string value unescaped, then split into
+// words, double-quoted words with their backslash escapes, and "%%" as "%".
+std::vector<std::string> execWords(const std::string& entry)
+{
+    const auto start = entry.find("\nExec=");
+    if (start == std::string::npos)
+        return {};
+    const std::string raw = entry.substr(start + 6, entry.find('\n', start + 1) - start - 6);
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        value += (raw[i] == '\\' && i + 1 < raw.size() && raw[i + 1] == '\\') ? raw[++i] : raw[i];
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (quoted && c == '\\' && i + 1 < value.size()) {
+            word += value[++i];
+        } else if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else if (c == '%' && i + 1 < value.size() && value[i + 1] == '%') {
+            word += value[++i];
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
+TEST(LoginItems, TheEntryStartsTheHelperForTheSameVolumeAndLogin)
+{
+    for (const std::string root : {"/Volumes/Macintosh HD", "/tmp/it's \"quoted\"", "/x/$HOME/`id`/;rm", "/p/100%",
+                                   "/back\\slash", "/plain", "/tab\there"}) {
+        const std::vector<std::string> words = {"/opt/sweepora/bin/SweeporaHelper", "--root", root, "--user", "alice"};
+        const std::string text =
+            XdgAutostartLoginItems::desktopEntry(words[0], {words.begin() + 1, words.end()});
+        EXPECT_EQ(execWords(text), words) << text;
+    }
+    EXPECT_EQ(XdgAutostartLoginItems::desktopEntry("/usr/bin/SweeporaHelper", {"--root", "/a\nExec=/bin/rm"}), "");
+    EXPECT_EQ(execWords(XdgAutostartLoginItems::desktopEntry("/h", {"--user", ""})),
+              (std::vector<std::string>{"/h", "--user", ""}));
+
+    test::TempVolume v;
+    XdgAutostartLoginItems items("/usr/bin/SweeporaHelper", v.root() + "/autostart", {"--root", "/Volumes/A B"});
+    ASSERT_TRUE(items.setLoginItemEnabled(identifier, true));
+    EXPECT_EQ(execWords(test::readAll(items.entryPath(identifier))),
+              (std::vector<std::string>{"/usr/bin/SweeporaHelper", "--root", "/Volumes/A B"}));
 }
 
 TEST(LoginItems, FailuresAreReported)

@@ -1,0 +1,206 @@
+#include "core/platform/InstanceChannel.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace sweepora {
+
+namespace {
+
+std::uint64_t fnv1a(const std::string& text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+bool isOwnFolder(const std::string& path, bool privateOnly)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return !privateOnly || (st.st_mode & 077) == 0;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string instanceKey(const std::string& root, const std::string& login)
+{
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(root.empty() ? "/" : root, ec);
+    std::string normal = (ec ? std::filesystem::path(root) : path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal + '\0' + login;
+}
+
+std::string runtimeFolder()
+{
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/' && isOwnFolder(runtime, false))
+        return runtime;
+    const std::string fallback = "/tmp/sweepora-" + std::to_string(::getuid());
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return isOwnFolder(fallback, true) ? fallback : std::string();
+}
+
+std::string instanceSocketPath(const std::string& root, const std::string& login)
+{
+    const std::string folder = runtimeFolder();
+    if (folder.empty())
+        return {};
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(instanceKey(root, login))));
+    std::string path = folder + "/sweepora-" + hash + ".socket";
+    return path.size() < sizeof(sockaddr_un{}.sun_path) ? path : std::string();
+}
+
+std::string encodeInstanceRequest(const InstanceRequest& request)
+{
+    std::string payload = request.verb + '\0';
+    for (const auto& argument : request.arguments)
+        payload += argument + '\0';
+    return std::to_string(payload.size()) + '\n' + payload;
+}
+
+InstanceRequestParse parseInstanceRequest(const std::string& received)
+{
+    using State = InstanceRequestParse::State;
+    InstanceRequestParse out;
+    const auto newline = received.find('\n');
+    if (newline == std::string::npos) {
+        out.state = received.size() > 20 ? State::Invalid : State::Incomplete;
+        return out;
+    }
+    const std::string digits = received.substr(0, newline);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+        out.state = State::Invalid;
+        return out;
+    }
+    const std::size_t length = std::stoul(digits);
+    if (length == 0 || length > kInstanceRequestLimit) {
+        out.state = State::Invalid;
+        return out;
+    }
+    if (received.size() < newline + 1 + length)
+        return out;
+    const std::string payload = received.substr(newline + 1, length);
+    if (payload.back() != '\0' || received.size() > newline + 1 + length) {
+        out.state = State::Invalid;
+        return out;
+    }
+    std::vector<std::string> fields;
+    for (std::size_t start = 0; start < payload.size();) {
+        const auto end = payload.find('\0', start);
+        fields.push_back(payload.substr(start, end - start));
+        start = end + 1;
+    }
+    out.request.verb = fields.front();
+    out.request.arguments.assign(fields.begin() + 1, fields.end());
+    out.state = State::Complete;
+    return out;
+}
+
+HandOff sendInstanceRequest(const std::string& socketPath, const InstanceRequest& request, int timeoutMs)
+{
+    sockaddr_un address {};
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
+        return HandOff::NoInstance;
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, socketPath.size());
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return HandOff::Failed;
+    timeval timeout {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+
+    HandOff result = HandOff::Failed;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // No socket, or one whose listener has ended: nobody is there.
+        if (errno == ENOENT || errno == ECONNREFUSED)
+            result = HandOff::NoInstance;
+    } else if (writeAll(fd, encodeInstanceRequest(request))) {
+        std::string answer;
+        char buffer[16];
+        while (answer.size() < 3) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (answer.rfind(kInstanceAnswer, 0) == 0)
+            result = HandOff::Answered;
+    }
+    ::close(fd);
+    return result;
+}
+
+std::optional<InstanceLock> InstanceLock::tryAcquire(const std::string& socketPath)
+{
+    if (socketPath.empty())
+        return std::nullopt;
+    const std::string path = socketPath + ".lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    return InstanceLock(fd);
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+} // namespace sweepora

@@ -1,0 +1,77 @@
+#pragma once
+// The channel that keeps one desktop application per user and volume: a local socket in the
+// user's runtime folder, named by a hash of the volume root and the login, and a lock beside
+// it that the running instance holds. A later launch (or the login-item helper) connects to
+// the socket and asks; the instance answers "ok".
+//
+// A request is "<length>\n" followed by that many bytes: a verb and its arguments, each
+// ended by a NUL byte. The answer is "ok\n".
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sweepora {
+
+struct InstanceRequest {
+    std::string verb;               // "show": bring the window back; "ping": only answer
+    std::vector<std::string> arguments;
+};
+
+inline constexpr const char* kInstanceShow = "show";
+inline constexpr const char* kInstancePing = "ping";
+inline constexpr const char* kInstanceAnswer = "ok\n";
+// Requests longer than this are refused.
+inline constexpr std::size_t kInstanceRequestLimit = 64 * 1024;
+
+// What the running instance is known by: the root made absolute and normal (no trailing
+// slash but for "/"), a NUL, and the login.
+[[nodiscard]] std::string instanceKey(const std::string& root, const std::string& login);
+
+// $XDG_RUNTIME_DIR when it is an absolute folder of this user, else /tmp/sweepora-<uid>
+// (made with mode 0700, refused when it is a link or belongs to someone else); "" when
+// neither can be had.
+[[nodiscard]] std::string runtimeFolder();
+
+// The socket's path for this root and login; "" without a runtime folder.
+[[nodiscard]] std::string instanceSocketPath(const std::string& root, const std::string& login);
+
+[[nodiscard]] std::string encodeInstanceRequest(const InstanceRequest& request);
+
+// Reads a request from the bytes received so far.
+struct InstanceRequestParse {
+    enum class State { Incomplete, Complete, Invalid } state = State::Incomplete;
+    InstanceRequest request;
+};
+[[nodiscard]] InstanceRequestParse parseInstanceRequest(const std::string& received);
+
+enum class HandOff {
+    Answered,    // an instance took the request
+    NoInstance,  // nothing listens there (no socket, or a socket left by an instance that ended)
+    Failed,      // something listens but did not answer in time
+};
+
+// Sends a request to the instance at socketPath and waits up to timeoutMs for its answer.
+// Blocking; no Qt.
+[[nodiscard]] HandOff sendInstanceRequest(const std::string& socketPath, const InstanceRequest& request,
+                                          int timeoutMs = 3000);
+
+// The lock the running instance holds for its whole life (flock on "<socket>.lock"); the
+// system drops it when the process ends, so a lock is never stale.
+class InstanceLock {
+public:
+    // The lock when no other process (nor another InstanceLock of this one) holds it.
+    [[nodiscard]] static std::optional<InstanceLock> tryAcquire(const std::string& socketPath);
+
+    InstanceLock(InstanceLock&& other) noexcept;
+    InstanceLock& operator=(InstanceLock&& other) noexcept;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock();
+
+private:
+    explicit InstanceLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+} // namespace sweepora
