@@ -22,7 +22,7 @@ set(SWEEPORA_LAYERS
   "core/selection=core/platform,core/model,core/browsers,core/selection"
   "core/keep=core/platform,core/model,core/browsers,core/keep"
   "core/clean=core/platform,core/model,core/browsers,core/scan,core/adult,core/keep,core/clean"
-  "core/steps=core/platform,core/model,core/browsers,core/scan,core/adult,core/extensions,core/steps"
+  "core/steps=core/platform,core/model,core/browsers,core/scan,core/adult,core/extensions,core/keep,core/steps"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
   "cli=core,cli"

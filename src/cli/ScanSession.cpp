@@ -11,7 +11,7 @@ namespace sweepora::cli {
 
 ScanSession::ScanSession(const VolumeOptions& options)
     : volume(options.root, options.user.value_or(Volume::currentLoginName())),
-      driver(volume, fileManager, dispatch, defaultScanSteps())
+      driver(volume, fileManager, dispatch, defaultScanSteps([this] { return keepList.get(); }))
 {
     struct stat st {};
     if (stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

@@ -4,13 +4,14 @@
 #include "core/browsers/BrowserModel.h"
 #include "core/extensions/AdwareSection.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
+#include "core/keep/KeepListScan.h"
 #include "core/scan/FileScanners.h"
 
 namespace sweepora {
 
-std::vector<ScanStep> defaultScanSteps()
+std::vector<ScanStep> defaultScanSteps(std::function<KeepList()> keepList)
 {
-    return {
+    std::vector<ScanStep> steps = {
         {safariBrowser().categoryName, addSafariDetails},
         {chromeBrowser().categoryName, addGoogleChromeDetails},
         {firefoxBrowser().categoryName, addMozilaFirefoxDetails},
@@ -21,6 +22,17 @@ std::vector<ScanStep> defaultScanSteps()
         {"Flash", addAdobeFlashDetails},
         {"Promotion", addAdwareSection},
     };
+    if (!keepList)
+        return steps;
+    for (auto& step : steps) {
+        step.run = [run = std::move(step.run), keepList](const ScanEnv& env) {
+            ScanCategoryPtr category = run(env);
+            if (category)
+                applyKeepList(*category, keepList(), env);
+            return category;
+        };
+    }
+    return steps;
 }
 
 } // namespace sweepora

@@ -3,12 +3,16 @@
 // extensions categories and the promotion row. Both front ends scan with this list; it sits
 // above the folders whose steps it names.
 
+#include "core/keep/KeepList.h"
 #include "core/scan/ScanDriver.h"
 
+#include <functional>
 #include <vector>
 
 namespace sweepora {
 
-[[nodiscard]] std::vector<ScanStep> defaultScanSteps();
+// keepList, when given, is asked on the scan thread for the list in use; each category is then
+// sized by what a keep-aware clean would remove.
+[[nodiscard]] std::vector<ScanStep> defaultScanSteps(std::function<KeepList()> keepList = nullptr);
 
 } // namespace sweepora
