@@ -2,6 +2,7 @@
 #include "cli/CleanGuardFrontEnd.h"
 #include "cli/CleanSelection.h"
 #include "cli/Commands.h"
+#include "cli/KeepSettings.h"
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
 #include "core/adult/AdultHistoryCategory.h"
@@ -10,6 +11,7 @@
 #include "core/clean/CleanController.h"
 #include "core/clean/DryRunCleanSink.h"
 #include "core/clean/FileCleanSink.h"
+#include "core/clean/KeepListCleanSink.h"
 #include "core/platform/SystemLog.h"
 #include "core/platform/Workspace.h"
 #include "core/selection/TickRules.h"
@@ -74,9 +76,34 @@ void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
     }
 }
 
+std::string entryText(const SiteStoreEntry& entry)
+{
+    return printableText(entry.site) + (entry.what.empty() ? "" : ": " + printableText(entry.what));
+}
+
+// The stores the keep list filters: each with its sites kept and removed; one that would be
+// left as it was is told on standard error, as a refused path is.
+void printKeptStores(const std::vector<KeepListCleanSink::Store>& stores)
+{
+    for (const auto& store : stores) {
+        if (store.result.outcome == SiteStoreResult::Outcome::Untouched) {
+            std::cerr << "sweepora clean: would not clean " << printableText(store.path)
+                      << ": left as it was, to keep the sites of the keep list: " << printableText(store.result.reason)
+                      << '\n';
+            continue;
+        }
+        std::cout << "filter: " << printableText(store.path) << '\n';
+        for (const bool kept : {true, false})
+            for (const auto& entry : store.result.entries)
+                if (entry.kept == kept)
+                    std::cout << (kept ? "  keep " : "  remove ") << entryText(entry) << '\n';
+    }
+}
+
 // The preview as JSON: the paths that would go, the databases that would be searched, and
 // what would be refused with the reason.
-void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries)
+void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const KeepList& keepList,
+                     const std::vector<KeepListCleanSink::Store>& stores)
 {
     using Json = nlohmann::ordered_json;
     Json remove = Json::array();
@@ -90,10 +117,29 @@ void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries)
         else
             search.push_back({{"database", e.path}, {"item", e.nameText}});
     }
+    Json filter = Json::array();
+    for (const auto& store : stores) {
+        if (store.result.outcome == SiteStoreResult::Outcome::Untouched) {
+            refused.push_back({{"path", store.path}, {"reason", "left as it was, to keep the sites of the keep list: " +
+                                                                   store.result.reason}});
+            continue;
+        }
+        Json kept = Json::array();
+        Json gone = Json::array();
+        for (const auto& entry : store.result.entries)
+            (entry.kept ? kept : gone).push_back({{"site", entry.site}, {"what", entry.what}});
+        filter.push_back({{"path", store.path}, {"bytesRemoved", store.result.bytesRemoved}, {"kept", std::move(kept)},
+                          {"removed", std::move(gone)}});
+    }
     Json out = Json::object();
     out["remove"] = std::move(remove);
     out["search"] = std::move(search);
     out["refused"] = std::move(refused);
+    // Only a clean with a keep list filters stores.
+    if (!keepList.empty()) {
+        out["keep"] = keepList.entries();
+        out["filter"] = std::move(filter);
+    }
     // Invalid UTF-8 in a path is replaced, as in the scan's JSON.
     std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
@@ -151,12 +197,16 @@ int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFront
     const CategoryList& categories = session.driver.availbleApp();
     if (!BrowserGuard::forceQuitBrowsers(selectedCategories(categories), frontEnd, workspace, session.volume, log))
         return kExitBrowsersRunning;
-    DryRunCleanSink sink(session.fileManager, historyRemoval);
+    DryRunCleanSink dryRun(session.fileManager, historyRemoval);
+    const KeepList keepList = session.keepList.get();
+    KeepListCleanSink sink(dryRun, session.fileManager, keepList, KeepListCleanSink::Mode::Preview);
     cleanSelected(categories, sink);
-    if (options.json)
-        printDryRunJson(sink.entries());
-    else
-        printDryRun(sink.entries());
+    if (options.json) {
+        printDryRunJson(dryRun.entries(), keepList, sink.stores());
+    } else {
+        printDryRun(dryRun.entries());
+        printKeptStores(sink.stores());
+    }
     return finishOutput();
 }
 
@@ -173,7 +223,8 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
     if (historyTicked && !haveWords)
         std::cerr << "sweepora clean: no adult word list could be read (SWEEPORA_WORDLIST or resources/"
                      "adultWord.plist); no history rows will be removed\n";
-    FileCleanSink sink(session.fileManager, historyRemoval);
+    FileCleanSink fileSink(session.fileManager, historyRemoval);
+    KeepListCleanSink sink(fileSink, session.fileManager, session.keepList.get(), KeepListCleanSink::Mode::Clean);
     CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
     controller.cleanDelay = std::chrono::milliseconds(0);
     bool cleaned = false;
@@ -190,6 +241,9 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
     session.dispatch.runUntil([&cleaned] { return cleaned; });
     session.waitForScan();
 
+    for (const auto& store : sink.stores())
+        if (store.result.outcome == SiteStoreResult::Outcome::Filtered)
+            std::cerr << "sweepora clean: kept the data of the keep list's sites in " << printableText(store.path) << '\n';
     for (const auto& entry : stayed)
         std::cerr << "sweepora clean: could not clean " << printableText(entry.path) << ": " << entry.reason << '\n';
     std::cout << (options.json ? categoriesToJson(categories) : categoriesToTable(categories));
@@ -201,9 +255,15 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
 
 int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
 {
+    const auto keepList = keepListForRun(options.keep, "clean");
+    if (!keepList) {
+        std::cerr << "sweepora clean: nothing was removed\n";
+        return kExitError;
+    }
     ScanSession session(volumeOptions);
     if (!session.valid())
         return kExitError;
+    session.keepList.set(*keepList);
     CategoryList& categories = session.scan();
     if (const auto status = applySelections(categories, options))
         return *status;

@@ -30,11 +30,19 @@ struct CleanOptions {
     bool json = false;
     // --select (true) and --unselect (false), in the order given.
     std::vector<std::pair<bool, std::string>> selections;
+    // --keep: sites kept for this run, beside the stored keep list.
+    std::vector<std::string> keep;
 };
+
+enum class KeepAction { List, Add, Remove };
 
 int runScan(const VolumeOptions& volume, bool json);
 int runClean(const VolumeOptions& volume, const CleanOptions& options);
 int runSweep(const VolumeOptions& volume);
+// The stored keep list: printed, or sites added or removed (all or none).
+int runKeep(KeepAction action, const std::vector<std::string>& sites);
+// The sites that have cookies, with their number per browser.
+int runSites(const VolumeOptions& volume, bool json);
 int runDemoVolume(const std::string& dir, const std::optional<std::string>& user);
 
 } // namespace sweepora::cli

@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/KeepSettings.h"
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
 
@@ -11,6 +12,8 @@ int runScan(const VolumeOptions& options, bool json)
     ScanSession session(options);
     if (!session.valid())
         return kExitError;
+    // Items that keep sites are sized by what a clean would remove, as in the window.
+    session.keepList.set(storedKeepList());
     const auto& categories = session.scan();
     // The table says first which volume it is of.
     if (!json)

@@ -30,6 +30,8 @@ Json itemToJson(const ScanItem& item)
         j["bytes"] = *item.bytes;
     if (item.incomplete)
         j["incomplete"] = true;
+    if (item.keptSites)
+        j["keptSites"] = *item.keptSites;
     return j;
 }
 
@@ -140,6 +142,8 @@ std::string categoriesToTable(const CategoryList& categories)
                 size = "-";
             if (item->incomplete)
                 size += " (part could not be read)";
+            if (item->keptSites)
+                size += " (keeps " + std::to_string(*item->keptSites) + (*item->keptSites == 1 ? " site)" : " sites)");
             std::snprintf(line, sizeof line, "    %s %-40s %s\n", tick(item->isChecked),
                           printableText(item->NameText).c_str(), size.c_str());
             out += line;

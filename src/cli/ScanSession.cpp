@@ -27,7 +27,8 @@ Volume volumeFor(const VolumeOptions& options)
 } // namespace
 
 ScanSession::ScanSession(const VolumeOptions& options)
-    : volume(volumeFor(options)), driver(volume, fileManager, dispatch, scanStepsFor(volume.layout()))
+    : volume(volumeFor(options)),
+      driver(volume, fileManager, dispatch, scanStepsFor(volume.layout(), [this] { return keepList.get(); }))
 {
     struct stat st {};
     if (stat(options.root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {

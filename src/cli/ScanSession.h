@@ -3,6 +3,7 @@
 // the scan driver; scan() runs a whole scan on the calling thread's loop.
 
 #include "cli/Commands.h"
+#include "core/keep/KeepListScan.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
 #include "core/scan/ScanDriver.h"
@@ -25,6 +26,8 @@ public:
     void waitForScan();
 
     Volume volume;
+    // The keep list the scan sizes items by (empty: sizes as without one).
+    SharedKeepList keepList;
     PosixFileManager fileManager;
     RunLoopDispatch dispatch;
     ScanDriver driver;

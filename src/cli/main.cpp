@@ -53,6 +53,20 @@ Selections selectionsInOrder(int argc, char** argv)
     return out;
 }
 
+// "keep", "keep list", "keep add SITE...", "keep remove SITE...".
+int runKeepWords(const std::vector<std::string>& words)
+{
+    using namespace sweepora::cli;
+    const std::string action = words.empty() ? "list" : words.front();
+    const std::vector<std::string> sites(words.begin() + (words.empty() ? 0 : 1), words.end());
+    if (action == "list" && sites.empty())
+        return runKeep(KeepAction::List, sites);
+    if ((action == "add" || action == "remove") && !sites.empty())
+        return runKeep(action == "add" ? KeepAction::Add : KeepAction::Remove, sites);
+    std::cerr << "sweepora keep: usage: sweepora keep [list | add SITE... | remove SITE...]\n";
+    return kExitError;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,8 +106,19 @@ int main(int argc, char** argv)
     oneValueEach(clean->add_option("--select", selects, "Tick a category, Category/Item or Category/#row (repeat it)"));
     oneValueEach(
         clean->add_option("--unselect", unselects, "Untick a category, Category/Item or Category/#row (repeat it)"));
+    oneValueEach(clean->add_option("--keep", cleanOptions.keep,
+                                   "Keep a site's cookies and data in this clean, beside the keep list (repeat it)"));
     clean->allow_extras();
     clean->add_flag("--json", cleanOptions.json, "Print the rescan as JSON");
+
+    auto* keep = app.add_subcommand("keep", "The keep list: sites whose cookies and data a clean leaves");
+    std::vector<std::string> keepWords;
+    keep->add_option("ACTION", keepWords, "list | add SITE... | remove SITE...");
+
+    auto* sites = app.add_subcommand("sites", "The sites that have cookies, with their number per browser");
+    bool sitesJson = false;
+    addVolumeOptions(sites);
+    sites->add_flag("--json", sitesJson, "Print the sites as JSON");
 
     auto* sweep = app.add_subcommand("sweep", "Run one tick of the hourly adult-history sweep now");
     addVolumeOptions(sweep);
@@ -135,6 +160,10 @@ int main(int argc, char** argv)
     }
     if (*sweep)
         return runSweep(volume);
+    if (*keep)
+        return runKeepWords(keepWords);
+    if (*sites)
+        return runSites(volume, sitesJson);
     if (*demo)
         return runDemoVolume(demoDir, volume.user);
 #ifdef SWEEPORA_WITH_GUI

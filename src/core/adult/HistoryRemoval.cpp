@@ -2,6 +2,7 @@
 
 #include "core/adult/LikeMatcher.h"
 #include "core/adult/SessionStore.h"
+#include "core/platform/HeldDatabase.h"
 #include "core/platform/Volume.h"
 
 #include <sqlite3.h>
@@ -39,87 +40,6 @@ int likePatternLimit()
     return limit;
 }
 
-// The folder of a database, held open while a connection uses it: SQLite reaches the database
-// and its journal as /proc/self/fd/<fd>/<name>, so no path is resolved twice.
-class HeldFolder {
-public:
-    explicit HeldFolder(int fd) : fd_(fd) {}
-    ~HeldFolder()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    [[nodiscard]] int fd() const { return fd_; }
-    [[nodiscard]] std::string pathOf(const std::string& name) const
-    {
-        return "/proc/self/fd/" + std::to_string(fd_) + "/" + name;
-    }
-
-private:
-    int fd_;
-};
-
-class Connection {
-public:
-    explicit Connection(sqlite3* db) : db_(db) {}
-    ~Connection() { close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    [[nodiscard]] sqlite3* get() const { return db_; }
-    void close()
-    {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
-
-private:
-    sqlite3* db_;
-};
-
-// The default VFS, except that a path is taken as it is given. The default one resolves every
-// link in a path, /proc/self/fd/<fd> among them, and would open the database by its resolved
-// name again; this one lets the open go through the held folder, with O_NOFOLLOW on the file.
-constexpr const char* kHeldFolderVfs = "sweepora-held-folder";
-
-int fullPathAsGiven(sqlite3_vfs*, const char* name, int size, char* out)
-{
-    const std::size_t length = std::strlen(name);
-    if (name[0] != '/' || length + 1 > static_cast<std::size_t>(size))
-        return SQLITE_CANTOPEN;
-    std::memcpy(out, name, length + 1);
-    return SQLITE_OK;
-}
-
-bool registerHeldFolderVfs()
-{
-    static sqlite3_vfs vfs;
-    static bool registered = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
-        if (!base)
-            return;
-        vfs = *base;
-        vfs.zName = kHeldFolderVfs;
-        vfs.xFullPathname = fullPathAsGiven;
-        registered = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
-    });
-    return registered;
-}
-
-// Turns off everything through which a database could run its own code: triggers, views,
-// functions its schema names; and refuses writes to the schema itself.
-void distrustSchema(sqlite3* db)
-{
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-}
-
 // Interrupts the statement running when the budget is spent.
 int pastDeadline(void* deadline)
 {
@@ -152,65 +72,9 @@ HistoryOutcome outcomeOf(int rc)
     }
 }
 
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) { rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    [[nodiscard]] bool ok() const { return rc_ == SQLITE_OK && stmt_; }
-    [[nodiscard]] sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_ERROR;
-};
-
-enum class TableKind { Missing, Real, Other };
-
-bool run(sqlite3* db, const std::string& sql)
-{
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-// A name from the browser model in an SQL text; "rowid" stays the key word.
-std::string quoted(const char* name)
-{
-    return std::string("\"") + name + "\"";
-}
-
 std::string quotedOrRowid(const char* name)
 {
-    return std::string_view(name) == "rowid" ? std::string("rowid") : quoted(name);
-}
-
-// Whether the name is an ordinary table of the database (not a view, not a virtual table
-// whose module would run). Schema names compare without case, as SQLite's do.
-TableKind tableKind(sqlite3* db, const char* table)
-{
-    Statement s(db, "SELECT type, sql FROM sqlite_schema WHERE name = ?1 COLLATE NOCASE");
-    if (!s.ok())
-        return TableKind::Other;
-    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
-    if (sqlite3_step(s.get()) != SQLITE_ROW)
-        return TableKind::Missing;
-    const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-    const auto* sql = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 1));
-    if (!type || std::string_view(type) != "table")
-        return TableKind::Other;
-    if (sql && sqlite3_strnicmp(sql, "CREATE VIRTUAL", 14) == 0)
-        return TableKind::Other;
-    return TableKind::Real;
-}
-
-bool hasColumn(sqlite3* db, const char* table, const char* column)
-{
-    Statement s(db, "SELECT 1 FROM pragma_table_info(?1) WHERE name = ?2");
-    if (!s.ok())
-        return false;
-    sqlite3_bind_text(s.get(), 1, table, -1, SQLITE_STATIC);
-    sqlite3_bind_text(s.get(), 2, column, -1, SQLITE_STATIC);
-    return sqlite3_step(s.get()) == SQLITE_ROW;
+    return std::string_view(name) == "rowid" ? std::string("rowid") : quotedName(name);
 }
 
 } // namespace
@@ -304,8 +168,8 @@ namespace {
 HistoryOutcome matchingIds(sqlite3* db, const MatchTarget& target, const LikeMatcher& matcher,
                            std::vector<std::int64_t>& ids)
 {
-    Statement select(db, std::string("SELECT ") + quotedOrRowid(target.idColumn) + ", " + quoted(target.urlColumn) +
-                             " FROM main." + quoted(target.table));
+    Statement select(db, std::string("SELECT ") + quotedOrRowid(target.idColumn) + ", " + quotedName(target.urlColumn) +
+                             " FROM main." + quotedName(target.table));
     if (!select.ok())
         return HistoryOutcome::Failed;
     int rc = SQLITE_ROW;
@@ -325,7 +189,7 @@ bool isRealTableWith(sqlite3* db, const char* table, const char* column)
 // The matched ids as the temporary set "rows", which every later statement reads.
 bool storeMatchedIds(sqlite3* db, const std::vector<std::int64_t>& ids)
 {
-    if (!run(db, "CREATE TEMP TABLE sweep_rows (id INTEGER PRIMARY KEY)"))
+    if (!runSql(db, "CREATE TEMP TABLE sweep_rows (id INTEGER PRIMARY KEY)"))
         return false;
     Statement insert(db, "INSERT OR IGNORE INTO temp.sweep_rows VALUES (?1)");
     if (!insert.ok())
@@ -353,22 +217,22 @@ bool deleteRows(sqlite3* db, const MatchTarget& target, const std::vector<std::i
                              isRealTableWith(db, idSet.table, idSet.idColumn);
         const std::string sql =
             present ? "CREATE TEMP TABLE " + name + " AS SELECT " + quotedOrRowid(idSet.idColumn) + " AS id FROM main." +
-                          quoted(idSet.table) + " WHERE " + quoted(idSet.column) + " IN (SELECT id FROM temp.sweep_" +
+                          quotedName(idSet.table) + " WHERE " + quotedName(idSet.column) + " IN (SELECT id FROM temp.sweep_" +
                           idSet.from + ")"
                     : "CREATE TEMP TABLE " + name + " (id INTEGER)";  // empty: nothing points there
-        if (!run(db, sql))
+        if (!runSql(db, sql))
             return false;
         sets.insert(idSet.name);
     }
     for (const auto& dependent : cleanup.dependents) {
         if (!sets.count(dependent.set) || !isRealTableWith(db, dependent.table, dependent.column))
             continue;
-        if (!run(db, "DELETE FROM main." + quoted(dependent.table) + " WHERE " + quoted(dependent.column) +
+        if (!runSql(db, "DELETE FROM main." + quotedName(dependent.table) + " WHERE " + quotedName(dependent.column) +
                          " IN (SELECT id FROM temp.sweep_" + dependent.set + ")"))
             return false;
     }
     const std::string matched = " WHERE " + quotedOrRowid(target.idColumn) + " IN (SELECT id FROM temp.sweep_rows)";
-    const std::string table = "main." + quoted(target.table);
+    const std::string table = "main." + quotedName(target.table);
     bool keeps = false;
     if (*cleanup.keepWhen) {
         // An older layout without the column has nothing that points at a row: all of them go.
@@ -377,104 +241,19 @@ bool deleteRows(sqlite3* db, const MatchTarget& target, const std::vector<std::i
     }
     if (keeps) {
         const std::string keep = std::string(" AND (") + cleanup.keepWhen + ")";
-        if (!run(db, "UPDATE " + table + " SET " + cleanup.keptReset + matched + keep) ||
-            !run(db, "DELETE FROM " + table + matched + " AND NOT (" + cleanup.keepWhen + ")"))
+        if (!runSql(db, "UPDATE " + table + " SET " + cleanup.keptReset + matched + keep) ||
+            !runSql(db, "DELETE FROM " + table + matched + " AND NOT (" + cleanup.keepWhen + ")"))
             return false;
-    } else if (!run(db, "DELETE FROM " + table + matched)) {
+    } else if (!runSql(db, "DELETE FROM " + table + matched)) {
         return false;
     }
     for (const auto& orphans : cleanup.orphans) {
         const bool present = std::all_of(orphans.tables.begin(), orphans.tables.end(),
                                          [db](const char* t) { return tableKind(db, t) == TableKind::Real; });
-        if (present && !run(db, orphans.sql))
+        if (present && !runSql(db, orphans.sql))
             return false;
     }
     return true;
-}
-
-bool inWriteAheadMode(sqlite3* db)
-{
-    Statement mode(db, "PRAGMA journal_mode");
-    if (!mode.ok() || sqlite3_step(mode.get()) != SQLITE_ROW)
-        return false;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
-    return text && sqlite3_stricmp(text, "wal") == 0;
-}
-
-// Rewrites a database that lost rows in place so that no deleted byte stays in its pages, its
-// free list or its write-ahead log. A failure here leaves the rows deleted all the same.
-void rebuildInPlace(sqlite3* db)
-{
-    (void)run(db, "VACUUM");
-    if (inWriteAheadMode(db))
-        (void)run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-}
-
-// The name the rebuilt copy of a database is written under, beside it, until it is renamed
-// over the database.
-std::string rebuildName(const std::string& name)
-{
-    return "." + name + ".sweepora-rebuild";
-}
-
-void removeRebuildFiles(int folder, const std::string& name)
-{
-    const std::string copy = rebuildName(name);
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-        (void)unlinkat(folder, (copy + suffix).c_str(), 0);
-}
-
-// Rebuilds the database by copy: VACUUM INTO a new file beside it (in its journal mode, with its
-// mode and owner, synced), then a rename over it. The database is written once, where VACUUM in
-// place writes it three times (the copy, the journal of the old pages, the copy back); the old
-// file, with every deleted byte in it, is gone with the rename. The connection is closed on
-// return. When the copy cannot be made the database is rebuilt in place instead.
-void rebuild(Connection& connection, const HeldFolder& folder, const std::string& name)
-{
-    sqlite3* db = connection.get();
-    const bool writeAhead = inWriteAheadMode(db);
-    const std::string copy = rebuildName(name);
-    removeRebuildFiles(folder.fd(), name);  // what an interrupted rebuild left
-    bool copied = false;
-    {
-        Statement vacuum(db, "VACUUM INTO ?1");
-        const std::string target = folder.pathOf(copy);
-        if (vacuum.ok()) {
-            sqlite3_bind_text(vacuum.get(), 1, target.c_str(), -1, SQLITE_TRANSIENT);
-            copied = sqlite3_step(vacuum.get()) == SQLITE_DONE;
-        }
-    }
-    if (copied && writeAhead) {
-        // The copy is written in rollback mode; the browser's database was in WAL mode.
-        sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(folder.pathOf(copy).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
-                                       kHeldFolderVfs);
-        Connection copyConnection(raw);
-        copied = rc == SQLITE_OK && run(raw, "PRAGMA journal_mode = WAL") && inWriteAheadMode(raw);
-    }
-    struct stat original {};
-    const int fd = copied ? openat(folder.fd(), copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (fd >= 0) {
-        copied = fstatat(folder.fd(), name.c_str(), &original, AT_SYMLINK_NOFOLLOW) == 0 &&
-                 fchmod(fd, original.st_mode & 07777) == 0 && fsync(fd) == 0;
-        // The owner is kept where this process may set it (the user's own files: it is theirs).
-        (void)fchown(fd, original.st_uid, original.st_gid);
-        close(fd);
-    } else {
-        copied = false;
-    }
-    if (!copied) {
-        removeRebuildFiles(folder.fd(), name);
-        rebuildInPlace(db);
-        connection.close();
-        return;
-    }
-    if (writeAhead)
-        (void)run(db, "PRAGMA wal_checkpoint(TRUNCATE)");
-    connection.close();  // the last connection: its write-ahead log goes with it
-    if (renameat(folder.fd(), copy.c_str(), folder.fd(), name.c_str()) == 0)
-        (void)fsync(folder.fd());
-    removeRebuildFiles(folder.fd(), name);
 }
 
 // The read and the deletes in one write transaction: the rows deleted are the rows read, and
@@ -536,8 +315,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
     // Without SQLITE_OPEN_CREATE a missing database stays missing; with NOFOLLOW a database
     // swapped for a link since the check is not opened.
     sqlite3* raw = nullptr;
-    const int openRc = sqlite3_open_v2(folder.pathOf(parent.name).c_str(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, kHeldFolderVfs);
+    const int openRc = openHeldDatabase(folder, parent.name, SQLITE_OPEN_READWRITE, &raw);
     Connection connection(raw);
     if (openRc != SQLITE_OK)
         return outcomeOf(openRc);
@@ -546,7 +324,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
         return HistoryOutcome::ReadOnly;
     distrustSchema(db);
     // Deleted cells are overwritten, not only unlinked from their pages.
-    (void)run(db, "PRAGMA secure_delete = ON");
+    (void)runSql(db, "PRAGMA secure_delete = ON");
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     auto deadline = std::chrono::steady_clock::now() + budget;
     sqlite3_progress_handler(db, 1000, pastDeadline, &deadline);
@@ -557,7 +335,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
     const HistoryOutcome outcome = removeInOneTransaction(db, target, *matcher, deleted);
     // A database that lost rows is rebuilt; one with nothing to delete is not rewritten.
     if (deleted)
-        rebuild(connection, folder, parent.name);
+        rebuildDatabase(connection, folder, parent.name);
     return outcome;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
-// The clean's real sink of a long-running front end: files through the file layer, adult
-// history through the history removal, which is rebuilt when the word list is loaded.
+// The clean's real sink of a long-running front end: files through the file layer (the site
+// stores filtered by the keep list in use when the clean begins), adult history through the
+// history removal, which is rebuilt when the word list is loaded.
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/clean/FileCleanSink.h"
+#include "core/clean/KeepListCleanSink.h"
+#include "core/keep/KeepListScan.h"
 
 #include <memory>
 
@@ -17,18 +20,26 @@ public:
     // The word list the history removal matches against (null: no list, no rows match).
     void setAdultWords(std::shared_ptr<const WordList> words);
 
-    void removePath(const std::string& path) override { sink_->removePath(path); }
+    // The keep list the clean reads when it begins (null: none).
+    void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
+
+    void removePath(const std::string& path) override { clean().removePath(path); }
     void removeHistory(const std::string& nameText, const std::string& databasePath) override
     {
-        sink_->removeHistory(nameText, databasePath);
+        clean().removeHistory(nameText, databasePath);
     }
-    [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override { return sink_->takeNotCleaned(); }
+    // Ends the clean: the next call begins another, with the keep list then in use.
+    [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 
 private:
+    KeepListCleanSink& clean();
+
     FileManager& fileManager_;
     SystemLog& log_;
     std::unique_ptr<HistoryRemoval> removal_;
     std::unique_ptr<FileCleanSink> sink_;
+    const SharedKeepList* keepList_ = nullptr;
+    std::unique_ptr<KeepListCleanSink> keepLayer_;  // for the clean under way
 };
 
 } // namespace sweepora

@@ -42,6 +42,9 @@ struct ScanItem {
     std::optional<std::int64_t> bytes;
     // True when part of the item could not be read: bytes is what could be.
     bool incomplete = false;
+    // With a keep list: the number of sites whose data the item keeps (its bytes are then what
+    // the clean will remove); absent when it keeps none.
+    std::optional<std::size_t> keptSites;
 
     [[nodiscard]] bool isHeaderRow() const { return !isHeader.value_or(false); }
 };

@@ -2,6 +2,7 @@
 
 #include "core/platform/DirectoryReader.h"
 #include "core/platform/RegularFile.h"
+#include "core/platform/ReplaceEntry.h"
 #include "core/platform/TrailingSlash.h"
 
 #include <dirent.h>
@@ -312,81 +313,14 @@ OpenedParent PosixFileManager::openParentForChange(const std::string& path)
     return out;
 }
 
-namespace {
-
-RemoveResult writeFailure(int error)
-{
-    return error == EACCES || error == EPERM || error == EROFS ? RemoveResult::ReadOnly : RemoveResult::Failed;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A fresh name beside `name`, created with O_EXCL so that nothing already there is reused.
-int createTemporaryBeside(int folder, const std::string& name, mode_t mode, std::string& temporary)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = "." + name + ".sweepora-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-        const int fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-} // namespace
-
 RemoveResult PosixFileManager::replaceFileContents(const std::string& path, std::string_view bytes)
 {
     OpenedParent parent = openParentForChange(path);
     if (parent.fd < 0)
         return parent.result;
-    const int folder = parent.fd;
-    const auto finish = [folder](RemoveResult result) {
-        close(folder);
-        return result;
-    };
-    struct stat st {};
-    if (fstatat(folder, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return finish(errno == ENOENT ? RemoveResult::NotFound : RemoveResult::Failed);
-    if (S_ISLNK(st.st_mode))
-        return finish(RemoveResult::ThroughLink);
-    if (!S_ISREG(st.st_mode))
-        return finish(RemoveResult::Failed);
-
-    const mode_t mode = st.st_mode & 07777;
-    std::string temporary;
-    // Private while it is written; it takes the old file's mode bits before the rename.
-    const int fd = createTemporaryBeside(folder, parent.name, 0600, temporary);
-    if (fd < 0)
-        return finish(writeFailure(errno));
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && renameat(folder, temporary.c_str(), folder, parent.name.c_str()) == 0) {
-        // The rename itself lasts once the folder is synced.
-        (void)fsync(folder);
-        return finish(RemoveResult::Removed);
-    }
-    if (ok)
-        error = errno;
-    (void)unlinkat(folder, temporary.c_str(), 0);
-    return finish(writeFailure(error));
+    const RemoveResult result = replaceEntryContents(parent.fd, parent.name, bytes);
+    close(parent.fd);
+    return result;
 }
 
 RemoveResult PosixFileManager::checkRemoval(const std::string& path)

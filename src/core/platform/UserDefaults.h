@@ -1,9 +1,10 @@
 #pragma once
-// The user's stored settings: booleans and bookmark data under string keys.
+// The user's stored settings: booleans, bookmark data and lists of texts under string keys.
 
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sweepora {
 
@@ -14,6 +15,9 @@ public:
     virtual void setBool(const std::string& key, bool value) = 0;
     [[nodiscard]] virtual std::optional<std::string> dataForKey(const std::string& key) = 0;
     virtual void setData(const std::string& key, const std::string& value) = 0;
+    // Empty when the key holds nothing.
+    [[nodiscard]] virtual std::vector<std::string> stringListForKey(const std::string& key) = 0;
+    virtual void setStringList(const std::string& key, const std::vector<std::string>& value) = 0;
     virtual void removeObjectForKey(const std::string& key) = 0;
     virtual void synchronize() = 0;
 };
@@ -33,10 +37,17 @@ public:
         return it == data_.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
     void setData(const std::string& key, const std::string& value) override { data_[key] = value; }
+    [[nodiscard]] std::vector<std::string> stringListForKey(const std::string& key) override
+    {
+        auto it = lists_.find(key);
+        return it == lists_.end() ? std::vector<std::string>{} : it->second;
+    }
+    void setStringList(const std::string& key, const std::vector<std::string>& value) override { lists_[key] = value; }
     void removeObjectForKey(const std::string& key) override
     {
         bools_.erase(key);
         data_.erase(key);
+        lists_.erase(key);
     }
     void synchronize() override { ++synchronizations; }
 
@@ -45,6 +56,7 @@ public:
 private:
     std::map<std::string, bool> bools_;
     std::map<std::string, std::string> data_;
+    std::map<std::string, std::vector<std::string>> lists_;
 };
 
 } // namespace sweepora

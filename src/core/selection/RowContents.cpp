@@ -61,6 +61,8 @@ DetailsRowContents detailsRowContents(const ScanItem* item)
         row.sizeText = "\u2265 " + row.sizeText;
         row.sizeToolTip = "Part of this item could not be read; the size counts only what could.";
     }
+    if (item->keptSites)
+        row.keepsText = "keeps " + std::to_string(*item->keptSites) + (*item->keptSites == 1 ? " site" : " sites");
     row.checkState = item->isChecked;
     row.checkEnabled = item->isEnabled;
     return row;

@@ -44,6 +44,7 @@ struct DetailsRowContents {
     bool sizeVisible = false;
     std::string sizeText;           // "≥ 35 MB" when part of the item could not be read
     std::string sizeToolTip;        // says why, then
+    std::string keepsText;          // "keeps 3 sites" when the keep list keeps some of the item
     int checkState = kUnchecked;
     bool checkEnabled = false;
 };

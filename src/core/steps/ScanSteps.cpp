@@ -4,11 +4,14 @@
 #include "core/browsers/BrowserModel.h"
 #include "core/extensions/AdwareSection.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
+#include "core/keep/KeepListScan.h"
 #include "core/scan/FileScanners.h"
 
 namespace sweepora {
 
-std::vector<ScanStep> defaultScanSteps()
+namespace {
+
+std::vector<ScanStep> categorySteps()
 {
     return {
         {safariBrowser().categoryName, addSafariDetails},
@@ -23,13 +26,36 @@ std::vector<ScanStep> defaultScanSteps()
     };
 }
 
-std::vector<ScanStep> scanStepsFor(Layout layout)
+// Each category sized by what a clean that keeps the listed sites would remove.
+std::vector<ScanStep> sizedByKeepList(std::vector<ScanStep> steps, const std::function<KeepList()>& keepList)
 {
-    auto steps = defaultScanSteps();
+    if (!keepList)
+        return steps;
+    for (auto& step : steps) {
+        step.run = [run = std::move(step.run), keepList](const ScanEnv& env) {
+            ScanCategoryPtr category = run(env);
+            if (category)
+                applyKeepList(*category, keepList(), env);
+            return category;
+        };
+    }
+    return steps;
+}
+
+} // namespace
+
+std::vector<ScanStep> defaultScanSteps(std::function<KeepList()> keepList)
+{
+    return sizedByKeepList(categorySteps(), keepList);
+}
+
+std::vector<ScanStep> scanStepsFor(Layout layout, std::function<KeepList()> keepList)
+{
+    auto steps = categorySteps();
     // Chromium has a category of its own where it exists, after Chrome's.
     if (existsIn(chromiumBrowser(), layout))
         steps.insert(steps.begin() + 2, {chromiumBrowser().categoryName, addChromiumDetails});
-    return steps;
+    return sizedByKeepList(std::move(steps), keepList);
 }
 
 } // namespace sweepora

@@ -3,15 +3,19 @@
 // extensions categories and the promotion row. Both front ends scan with this list; it sits
 // above the folders whose steps it names.
 
+#include "core/keep/KeepList.h"
 #include "core/platform/Volume.h"
 #include "core/scan/ScanDriver.h"
 
+#include <functional>
 #include <vector>
 
 namespace sweepora {
 
-[[nodiscard]] std::vector<ScanStep> defaultScanSteps();
+// keepList, when given, is asked on the scan thread for the list in use; each category is then
+// sized by what a keep-aware clean would remove.
+[[nodiscard]] std::vector<ScanStep> defaultScanSteps(std::function<KeepList()> keepList = nullptr);
 // The steps for a layout: the same, with Chromium's after Chrome's where Chromium exists.
-[[nodiscard]] std::vector<ScanStep> scanStepsFor(Layout layout);
+[[nodiscard]] std::vector<ScanStep> scanStepsFor(Layout layout, std::function<KeepList()> keepList = nullptr);
 
 } // namespace sweepora

@@ -66,6 +66,7 @@ AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
       workspace_(options_.workspace ? options_.workspace : &qtWorkspace_),
       cleanSink_(fileManager_, *log_)
 {
+    cleanSink_.setKeepList(&keepList_);
     // Closing or hiding the last window never ends the program; only an explicit quit does.
     QApplication::setQuitOnLastWindowClosed(false);
     // The home is resolved once, inside the volume, and held open: every path below it is
@@ -162,12 +163,14 @@ void AppDelegate::makeUIForApp()
         .log = *log_,
         .guardFrontEnd = *this,
         .cleanSink = cleanSink_,
-        .steps = scanStepsFor(volume_.layout()),
+        .steps = scanStepsFor(volume_.layout(), [this] { return keepList_.get(); }),
         .loadAdultWords = [this] { loadAdultWords(); },
         .getHelp = [this] { getHelp(); },
         .cleanOnWorker = options_.cleanOnWorker,
         .makeAppChanges = shell_ ? std::function<void()>([this] { shell_->settings->makeAppChanges(); })
                                  : std::function<void()>(),
+        .keepList = &keepList_,
+        .keepListDefaults = shell_ ? static_cast<UserDefaults*>(&shell_->defaults) : &unsharedDefaults_,
     };
 
     // The borderless main window with its own window buttons, its content on a rounded panel.

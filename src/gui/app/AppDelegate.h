@@ -109,6 +109,9 @@ private:
     SystemLog* log_;
     QtWorkspace qtWorkspace_;
     Workspace* workspace_;
+    // The keep list in use, and where it is kept without the shell (in tests).
+    SharedKeepList keepList_;
+    InMemoryUserDefaults unsharedDefaults_;
     DesktopCleanSink cleanSink_;
     QPointer<QWidget> window_;
     ToolsViewController* tools_ = nullptr;

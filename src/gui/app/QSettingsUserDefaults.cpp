@@ -46,6 +46,22 @@ void QSettingsUserDefaults::setData(const std::string& key, const std::string& v
     settings_.setValue(keyOf(key), QByteArray(value.data(), static_cast<qsizetype>(value.size())));
 }
 
+std::vector<std::string> QSettingsUserDefaults::stringListForKey(const std::string& key)
+{
+    std::vector<std::string> out;
+    for (const QString& text : settings_.value(keyOf(key)).toStringList())
+        out.push_back(text.toStdString());
+    return out;
+}
+
+void QSettingsUserDefaults::setStringList(const std::string& key, const std::vector<std::string>& value)
+{
+    QStringList list;
+    for (const auto& text : value)
+        list.push_back(QString::fromStdString(text));
+    settings_.setValue(keyOf(key), list);
+}
+
 void QSettingsUserDefaults::removeObjectForKey(const std::string& key)
 {
     settings_.remove(keyOf(key));

@@ -16,6 +16,8 @@ public:
     void setBool(const std::string& key, bool value) override;
     [[nodiscard]] std::optional<std::string> dataForKey(const std::string& key) override;
     void setData(const std::string& key, const std::string& value) override;
+    [[nodiscard]] std::vector<std::string> stringListForKey(const std::string& key) override;
+    void setStringList(const std::string& key, const std::vector<std::string>& value) override;
     void removeObjectForKey(const std::string& key) override;
     void synchronize() override;
 

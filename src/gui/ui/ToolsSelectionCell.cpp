@@ -10,11 +10,13 @@
 namespace sweepora::gui {
 
 ToolsSelectionCell::ToolsSelectionCell(QWidget* parent)
-    : QFrame(parent), backBox(new QFrame(this)), nameText(new QLabel), sizeText(new QLabel), checkBox(new TriStateCheckBox)
+    : QFrame(parent), backBox(new QFrame(this)), nameText(new QLabel), keepsText(new QLabel), sizeText(new QLabel),
+      checkBox(new TriStateCheckBox)
 {
     setObjectName(QStringLiteral("ToolsSelectionCell"));
     backBox->setObjectName(QStringLiteral("backBox"));
     nameText->setObjectName(QStringLiteral("nameText"));
+    keepsText->setObjectName(QStringLiteral("keepsText"));
     sizeText->setObjectName(QStringLiteral("sizeText"));
     checkBox->setObjectName(QStringLiteral("checkBox"));
     backBox->setStyleSheet(QStringLiteral("#backBox { background: #e3e8f0; border: none; border-radius: 4px; }"));
@@ -22,6 +24,8 @@ ToolsSelectionCell::ToolsSelectionCell(QWidget* parent)
 
     nameText->setStyleSheet(QStringLiteral("color: #1d2230;"));
     nameText->setTextFormat(Qt::PlainText);
+    keepsText->setStyleSheet(QStringLiteral("color: #2f7d4f;"));
+    keepsText->setVisible(false);
     sizeText->setStyleSheet(QStringLiteral("color: #4a5160;"));
     sizeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sizeText->setMinimumWidth(80);
@@ -31,6 +35,7 @@ ToolsSelectionCell::ToolsSelectionCell(QWidget* parent)
     row->setSpacing(10);
     row->addWidget(checkBox);
     row->addWidget(nameText, 1);
+    row->addWidget(keepsText);
     row->addWidget(sizeText);
 }
 
@@ -48,6 +53,9 @@ void ToolsSelectionCell::apply(const DetailsRowContents& c)
     nameText->setFont(font);
     nameText->setText(name);
     nameText->setToolTip(name);
+    keepsText->setVisible(!c.keepsText.empty());
+    keepsText->setText(QString::fromStdString(c.keepsText));
+    keepsText->setToolTip(QStringLiteral("The keep list's sites keep their data here; the size is what goes."));
     sizeText->setVisible(c.sizeVisible);
     sizeText->setText(QString::fromStdString(c.sizeText));
     sizeText->setToolTip(QString::fromStdString(c.sizeToolTip));

@@ -20,6 +20,7 @@ public:
 
     QFrame* backBox;
     QLabel* nameText;
+    QLabel* keepsText;
     QLabel* sizeText;
     TriStateCheckBox* checkBox;
 

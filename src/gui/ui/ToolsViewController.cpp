@@ -13,6 +13,7 @@
 #include "gui/ui/DialogWindow.h"
 #include "gui/ui/ElidedLabel.h"
 #include "gui/ui/Images.h"
+#include "gui/ui/KeepListPanel.h"
 #include "gui/ui/KeyboardUse.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
@@ -40,6 +41,7 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
       statusText(new ElidedLabel),
       settingsBox(new QFrame),
       btnRefresh(new QPushButton(QStringLiteral("Rescan"))),
+      keepListButton(new QPushButton(QStringLiteral("Keep list…"))),
       helpButton(new QToolButton),
       env_(std::move(environment)),
       driver_(env_.volume, env_.fileManager, env_.dispatch, env_.steps),
@@ -65,6 +67,7 @@ void ToolsViewController::layOutViews()
     scannignIndicator->setObjectName(QStringLiteral("scannignIndicator"));
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    keepListButton->setObjectName(QStringLiteral("keepListButton"));
     helpButton->setObjectName(QStringLiteral("helpButton"));
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     setMinimumSize(720, 572);
@@ -113,6 +116,7 @@ void ToolsViewController::layOutViews()
     footerButtons_ = new QHBoxLayout;
     footerButtons_->setSpacing(10);
     footerButtons_->addWidget(btnRefresh);
+    footerButtons_->addWidget(keepListButton);
     footerButtons_->addWidget(removeButton);
     auto* settingsRow = new QHBoxLayout;
     settingsRow->addWidget(settingsBox);
@@ -205,6 +209,7 @@ void ToolsViewController::wireTables()
 
     connect(removeButton, &QPushButton::clicked, this, &ToolsViewController::cleanAndReloadData);
     connect(btnRefresh, &QPushButton::clicked, this, &ToolsViewController::refreshBrowserData);
+    connect(keepListButton, &QPushButton::clicked, this, &ToolsViewController::showKeepList);
     connect(helpButton, &QToolButton::clicked, this, [this] {
         if (env_.getHelp)
             env_.getHelp();
@@ -287,6 +292,7 @@ void ToolsViewController::viewDidLoad()
 
     refreshObserver_ = NotificationCenter::defaultCenter().addObserver("RefreshBrowser", [this] { refreshBrowser(); });
 
+    reloadKeepList();
     driver_.resetAndAddavailbleApplications();
     updateStatus();
 }
@@ -403,6 +409,7 @@ void ToolsViewController::cleanAndReloadData()
     // A clean and a running scan never work on the list at the same time.
     if (driver_.isScanRunningForDetails() || cleaning_ || cleanPending_)
         return;
+    reloadKeepList();
     cleanController_.cleanAndReloadData();
 }
 
@@ -413,6 +420,7 @@ void ToolsViewController::refreshBrowser()
 
 void ToolsViewController::refreshBrowserData()
 {
+    reloadKeepList();
     driver_.refreshBrowserData();
     reloadTableAndUI();
 }
@@ -458,10 +466,39 @@ void ToolsViewController::sayWhatStayed()
     alert->show();
 }
 
+void ToolsViewController::reloadKeepList()
+{
+    if (!env_.keepList || !env_.keepListDefaults)
+        return;
+    env_.keepListDefaults->synchronize();
+    env_.keepList->set(KeepList::load(*env_.keepListDefaults));
+}
+
+void ToolsViewController::showKeepList()
+{
+    if (!env_.keepList || !env_.keepListDefaults)
+        return;
+    auto* panel = new KeepListPanel(*env_.keepListDefaults, cookieSitesOfScan(driver_.availbleApp(), driver_.homeUrl()),
+                                    window());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    auto changed = std::make_shared<bool>(false);
+    panel->keepListChanged = [this, changed](const KeepList& list) {
+        env_.keepList->set(list);
+        *changed = true;
+    };
+    // The sizes follow the list: what an item will remove changes with it.
+    connect(panel, &QDialog::finished, this, [this, changed] {
+        if (*changed)
+            refreshBrowserData();
+    });
+    panel->open();
+}
+
 void ToolsViewController::updateStatus()
 {
     const bool scanning = driver_.isScanRunningForDetails();
     btnRefresh->setEnabled(!scanning && !cleaning_ && !cleanPending_);
+    keepListButton->setEnabled(env_.keepList && env_.keepListDefaults && !cleaning_ && !cleanPending_);
     if (cleaning_ || cleanPending_)
         statusText->setText(QStringLiteral("Removing the selected data…"));
     else if (scanning)

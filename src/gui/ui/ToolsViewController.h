@@ -5,6 +5,7 @@
 
 #include "core/clean/CleanController.h"
 #include "core/clean/CleanEngine.h"
+#include "core/keep/KeepListScan.h"
 #include "core/platform/NotificationCenter.h"
 #include "core/steps/ScanSteps.h"
 
@@ -46,6 +47,10 @@ struct ToolsEnvironment {
     bool cleanOnWorker = true;
     // Applies the stored settings (queued by the settings' owner); may be empty.
     std::function<void()> makeAppChanges;
+    // The keep list the scan and the clean use, and the settings it is stored in; without
+    // either, the "Keep list…" button is disabled.
+    SharedKeepList* keepList = nullptr;
+    UserDefaults* keepListDefaults = nullptr;
 };
 
 class ToolsViewController final : public QWidget {
@@ -71,6 +76,8 @@ public:
     void cleanAndReloadData();
     void refreshBrowser();
     void refreshBrowserData();
+    // The "Keep list…" button: the keep list's panel over the main window.
+    void showKeepList();
 
     // Called by the scan after every appended category and at scan start.
     void setHeightDetails();
@@ -98,6 +105,7 @@ public:
     QLabel* statusText;  // one line, elided when the text is longer
     QFrame* settingsBox;
     QPushButton* btnRefresh;
+    QPushButton* keepListButton;
     QToolButton* helpButton;
     AdultHistoryInfoView* adultInfoView = nullptr;
     PopoverWidget* popOverControllerAdult = nullptr;
@@ -119,6 +127,8 @@ private:
     void runCleanOnWorker(std::function<void()> clean, std::function<void()> done);
     void setTakesInput(bool takesInput);
     void updateStatus();
+    // Reads the stored keep list (the command line may have changed it) into the one in use.
+    void reloadKeepList();
 
     ToolsEnvironment env_;
     ScanDriver driver_;

@@ -1,0 +1,141 @@
+#include "core/keep/StoreParts.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace sweepora::keep {
+
+SiteStoreResult untouched(std::string reason)
+{
+    SiteStoreResult result;
+    result.outcome = SiteStoreResult::Outcome::Untouched;
+    result.reason = std::move(reason);
+    return result;
+}
+
+int openFolderAt(int folder, const std::string& name)
+{
+    return openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+StoreParent openStoreParent(const std::string& path)
+{
+    StoreParent out;
+    if (path.empty() || path.front() != '/') {
+        out.problem = "not an absolute path";
+        return out;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 1;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    if (parts.empty() || std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p == "." || p == ".."; })) {
+        out.problem = "not a plain path";
+        return out;
+    }
+    int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; fd >= 0 && i + 1 < parts.size(); ++i) {
+        const int next = openFolderAt(fd, parts[i]);
+        const int error = errno;
+        close(fd);
+        fd = next;
+        if (fd < 0)
+            out.problem = error == ELOOP || error == ENOTDIR ? "refused: a folder on the way is a link"
+                                                              : "its folder cannot be opened";
+    }
+    out.fd = fd;
+    out.name = parts.back();
+    return out;
+}
+
+std::string siteOf(std::string_view host)
+{
+    while (!host.empty() && host.front() == '.')
+        host.remove_prefix(1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    std::string site(host);
+    std::transform(site.begin(), site.end(), site.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return site;
+}
+
+namespace {
+
+std::uint64_t allocatedBelow(int folder)
+{
+    std::uint64_t total = 0;
+    DIR* dir = fdopendir(folder);
+    if (!dir) {
+        close(folder);
+        return 0;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            total += allocatedBytesAt(dirfd(dir), name);
+    }
+    closedir(dir);
+    return total;
+}
+
+} // namespace
+
+std::uint64_t allocatedBytesAt(int folder, const std::string& name)
+{
+    struct stat st {};
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    const std::uint64_t own = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_blocks) * 512;
+    if (!S_ISDIR(st.st_mode))
+        return own;
+    const int below = openFolderAt(folder, name);
+    return below < 0 ? 0 : allocatedBelow(below);
+}
+
+void SiteTally::add(std::string_view host, bool kept, std::uint64_t count)
+{
+    counts_[{siteOf(host), kept}] += count;
+    (kept ? keptCount_ : removedCount_) += count;
+}
+
+std::string countOf(std::uint64_t n, const char* unit)
+{
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+}
+
+std::vector<SiteStoreEntry> SiteTally::entries(const char* unit) const
+{
+    std::vector<SiteStoreEntry> out;
+    for (const auto& [key, count] : counts_)
+        out.push_back({key.first, countOf(count, unit), key.second});
+    return out;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> SiteTally::sites() const
+{
+    std::map<std::string, std::uint64_t> bySite;
+    for (const auto& [key, count] : counts_)
+        bySite[key.first] += count;
+    return {bySite.begin(), bySite.end()};
+}
+
+SiteStoreResult decided(const SiteTally& tally, const char* unit)
+{
+    SiteStoreResult result;
+    result.outcome = tally.anyKept() ? SiteStoreResult::Outcome::Filtered : SiteStoreResult::Outcome::NothingKept;
+    result.entries = tally.entries(unit);
+    return result;
+}
+
+} // namespace sweepora::keep

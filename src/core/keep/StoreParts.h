@@ -1,0 +1,75 @@
+#pragma once
+// What every site store shares: the preview and the filter as one code path, the folder that
+// holds a store opened without following a link, and the tally of sites a store's entries list.
+
+#include "core/keep/SiteStores.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace sweepora::keep {
+
+// A preview reads and decides; a filter also rewrites.
+enum class Mode { Preview, Filter };
+
+[[nodiscard]] SiteStoreResult untouched(std::string reason);
+
+// The folder holding an absolute path, opened from "/" one component at a time, none of them a
+// link; fd -1 and `problem` when it cannot be.
+struct StoreParent {
+    int fd = -1;  // owned by the caller
+    std::string name;
+    std::string problem;
+};
+[[nodiscard]] StoreParent openStoreParent(const std::string& path);
+// A folder inside an open folder, not through a link; -1 when it is not one.
+[[nodiscard]] int openFolderAt(int folder, const std::string& name);
+
+// The site a host names: lower case, without a leading dot or IPv6 brackets.
+[[nodiscard]] std::string siteOf(std::string_view host);
+
+// The allocated bytes of an entry of an open folder and of everything below it, links counted as
+// links.
+[[nodiscard]] std::uint64_t allocatedBytesAt(int folder, const std::string& name);
+
+// Counts a store's pieces by site and by whether they stay.
+class SiteTally {
+public:
+    void add(std::string_view host, bool kept, std::uint64_t count = 1);
+    [[nodiscard]] bool anyKept() const { return keptCount_ > 0; }
+    [[nodiscard]] bool anyRemoved() const { return removedCount_ > 0; }
+    [[nodiscard]] std::uint64_t keptCount() const { return keptCount_; }
+    [[nodiscard]] std::uint64_t removedCount() const { return removedCount_; }
+    // One entry per site and fate: "3 cookies" for unit "cookie".
+    [[nodiscard]] std::vector<SiteStoreEntry> entries(const char* unit) const;
+    // The sites with their counts, kept or not, in site order.
+    [[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> sites() const;
+
+private:
+    std::map<std::pair<std::string, bool>, std::uint64_t> counts_;
+    std::uint64_t keptCount_ = 0;
+    std::uint64_t removedCount_ = 0;
+};
+
+// "1 cookie", "12 cookies".
+[[nodiscard]] std::string countOf(std::uint64_t n, const char* unit);
+
+// The outcome once a store's pieces are tallied: NothingKept when no piece stays, Filtered
+// otherwise (with the entries listed either way).
+[[nodiscard]] SiteStoreResult decided(const SiteTally& tally, const char* unit);
+
+// The stores.
+[[nodiscard]] SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,
+                                             Mode mode);
+[[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> cookieDatabaseSites(SiteStoreKind kind,
+                                                                                   const std::string& path);
+[[nodiscard]] SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode);
+[[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> binaryCookiesSites(const std::string& path);
+[[nodiscard]] SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode);
+[[nodiscard]] SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode);
+
+} // namespace sweepora::keep

@@ -1,0 +1,96 @@
+#pragma once
+// SQLite databases opened through a held folder descriptor, never through a link, with none of
+// their stored code allowed to run; and the rebuild that leaves no deleted byte readable in a
+// database that lost rows. Shared by every store that deletes rows.
+
+#include <sqlite3.h>
+
+#include <string>
+
+namespace sweepora {
+
+// The folder of a database, held open while a connection uses it: SQLite reaches the database
+// and its journal as /proc/self/fd/<fd>/<name>, so no path is resolved twice.
+class HeldFolder {
+public:
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    [[nodiscard]] int fd() const { return fd_; }
+    [[nodiscard]] std::string pathOf(const std::string& name) const
+    {
+        return "/proc/self/fd/" + std::to_string(fd_) + "/" + name;
+    }
+
+private:
+    int fd_;
+};
+
+class Connection {
+public:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    [[nodiscard]] sqlite3* get() const { return db_; }
+    void close()
+    {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+private:
+    sqlite3* db_;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) { rc_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    [[nodiscard]] bool ok() const { return rc_ == SQLITE_OK && stmt_; }
+    [[nodiscard]] sqlite3_stmt* get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_ERROR;
+};
+
+// The name of the VFS that takes a path as it is given: the default one resolves every link in
+// a path, /proc/self/fd/<fd> among them, and would open the database by its resolved name
+// again; this one lets the open go through the held folder, with O_NOFOLLOW on the file.
+inline constexpr const char* kHeldFolderVfs = "sweepora-held-folder";
+// Registers that VFS once; false when it could not be.
+[[nodiscard]] bool registerHeldFolderVfs();
+
+// Opens `name` inside the held folder through that VFS, never creating it and never through a
+// link (flags: SQLITE_OPEN_READWRITE or SQLITE_OPEN_READONLY); the SQLite result code.
+[[nodiscard]] int openHeldDatabase(const HeldFolder& folder, const std::string& name, int flags, sqlite3** db);
+
+// Turns off everything through which a database could run its own code: triggers, views,
+// functions its schema names; and refuses writes to the schema itself.
+void distrustSchema(sqlite3* db);
+
+// Runs SQL text with no result rows; true when it succeeded.
+[[nodiscard]] bool runSql(sqlite3* db, const std::string& sql);
+
+// A name from a model table in an SQL text.
+[[nodiscard]] std::string quotedName(const char* name);
+
+enum class TableKind { Missing, Real, Other };
+// Whether the name is an ordinary table of the database (not a view, not a virtual table
+// whose module would run). Schema names compare without case, as SQLite's do.
+[[nodiscard]] TableKind tableKind(sqlite3* db, const char* table);
+[[nodiscard]] bool hasColumn(sqlite3* db, const char* table, const char* column);
+
+[[nodiscard]] bool inWriteAheadMode(sqlite3* db);
+
+// Rebuilds a database that lost rows by copy: VACUUM INTO a new file beside it (in its journal
+// mode, with its mode and owner, synced), then a rename over it; the old file, with every
+// deleted byte in it, is gone with the rename. When the copy cannot be made the database is
+// rebuilt in place instead. The connection is closed on return.
+void rebuildDatabase(Connection& connection, const HeldFolder& folder, const std::string& name);
+
+} // namespace sweepora

@@ -1,0 +1,185 @@
+#include "gui/ui/KeepListPanel.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace sweepora::gui {
+
+namespace {
+
+QString siteLine(const CookieSite& site)
+{
+    QString counts;
+    for (const auto& [browser, count] : site.browsers)
+        counts += (counts.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(browser) +
+                  QStringLiteral(" ") + QString::number(count);
+    return QString::fromStdString(site.site) + QStringLiteral(" — ") + counts;
+}
+
+QLabel* heading(const QString& text)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> cookieSites, QWidget* parent)
+    : QDialog(parent), entries(new QListWidget), removeButton(new QPushButton(QStringLiteral("Remove"))),
+      field(new QLineEdit), addButton(new QPushButton(QStringLiteral("Add"))), message(new QLabel),
+      sites(new QListWidget), closeButton(new QPushButton(QStringLiteral("Close"))), defaults_(defaults),
+      cookieSites_(std::move(cookieSites))
+{
+    setObjectName(QStringLiteral("keepListPanel"));
+    setWindowTitle(QStringLiteral("Keep list"));
+    setModal(true);
+    entries->setObjectName(QStringLiteral("keepEntries"));
+    entries->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    removeButton->setObjectName(QStringLiteral("keepRemoveButton"));
+    field->setObjectName(QStringLiteral("keepField"));
+    field->setPlaceholderText(QStringLiteral("example.com, 192.168.1.0/24, 2001:db8::/32"));
+    addButton->setObjectName(QStringLiteral("keepAddButton"));
+    message->setObjectName(QStringLiteral("keepMessage"));
+    message->setWordWrap(true);
+    sites->setObjectName(QStringLiteral("keepSites"));
+    closeButton->setObjectName(QStringLiteral("keepCloseButton"));
+
+    auto* intro = new QLabel(QStringLiteral("A clean leaves the cookies and site data of these sites and of their "
+                                            "subdomains. Browsers must be closed to clean, as for any clean."));
+    intro->setWordWrap(true);
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(field, 1);
+    typeRow->addWidget(addButton);
+    auto* entryButtons = new QHBoxLayout;
+    entryButtons->addStretch(1);
+    entryButtons->addWidget(removeButton);
+    auto* closeRow = new QHBoxLayout;
+    closeRow->addStretch(1);
+    closeRow->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 16);
+    layout->addWidget(intro);
+    layout->addWidget(heading(QStringLiteral("Kept sites")));
+    layout->addWidget(entries, 2);
+    layout->addLayout(entryButtons);
+    layout->addLayout(typeRow);
+    layout->addWidget(message);
+    layout->addWidget(heading(QStringLiteral("Sites that have cookies now (tick to keep)")));
+    layout->addWidget(sites, 3);
+    layout->addLayout(closeRow);
+    resize(460, 520);
+
+    connect(addButton, &QPushButton::clicked, this, &KeepListPanel::addTyped);
+    connect(field, &QLineEdit::returnPressed, this, &KeepListPanel::addTyped);
+    connect(removeButton, &QPushButton::clicked, this, &KeepListPanel::removeSelected);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(sites, &QListWidget::itemChanged, this, &KeepListPanel::siteTicked);
+    connect(entries, &QListWidget::itemSelectionChanged, this,
+            [this] { removeButton->setEnabled(!entries->selectedItems().isEmpty()); });
+
+    // The command line may have changed the list since the window last read it.
+    defaults_.synchronize();
+    list_ = KeepList::load(defaults_);
+    showEntries();
+    showSites();
+    say({}, false);
+}
+
+void KeepListPanel::addTyped()
+{
+    KeepList candidate = list_;
+    const KeepEntryCheck check = candidate.add(field->text().toStdString());
+    if (!check.ok()) {
+        say(QString::fromStdString(check.error), true);
+        return;
+    }
+    if (store(candidate)) {
+        field->clear();
+        say(QStringLiteral("Kept: ") + QString::fromStdString(check.entry), false);
+    }
+}
+
+void KeepListPanel::removeSelected()
+{
+    KeepList candidate = list_;
+    for (const QListWidgetItem* item : entries->selectedItems())
+        candidate.remove(item->text().toStdString());
+    if (store(candidate))
+        say({}, false);
+}
+
+void KeepListPanel::siteTicked(QListWidgetItem* item)
+{
+    if (filling_)
+        return;
+    const std::string site = item->data(Qt::UserRole).toString().toStdString();
+    KeepList candidate = list_;
+    if (item->checkState() == Qt::Checked)
+        candidate.add(site);
+    else
+        candidate.remove(site);
+    store(candidate);
+}
+
+bool KeepListPanel::store(const KeepList& candidate)
+{
+    if (!candidate.save(defaults_)) {
+        // What is stored stays what is shown.
+        defaults_.synchronize();
+        list_ = KeepList::load(defaults_);
+        showEntries();
+        showSites();
+        say(QStringLiteral("The keep list could not be stored; it is as it was."), true);
+        return false;
+    }
+    list_ = candidate;
+    showEntries();
+    showSites();
+    if (keepListChanged)
+        keepListChanged(list_);
+    return true;
+}
+
+void KeepListPanel::showEntries()
+{
+    entries->clear();
+    for (const auto& entry : list_.entries())
+        entries->addItem(QString::fromStdString(entry));
+    removeButton->setEnabled(false);
+}
+
+void KeepListPanel::showSites()
+{
+    filling_ = true;
+    sites->clear();
+    for (const auto& site : cookieSites_) {
+        auto* item = new QListWidgetItem(siteLine(site), sites);
+        item->setData(Qt::UserRole, QString::fromStdString(site.site));
+        const bool ownEntry = std::count(list_.entries().begin(), list_.entries().end(), site.site) != 0;
+        const bool kept = list_.keeps(site.site);
+        item->setCheckState(kept ? Qt::Checked : Qt::Unchecked);
+        // A site kept through another entry (a parent domain, a range) is unticked there.
+        if (kept && !ownEntry) {
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            item->setToolTip(QStringLiteral("Kept by another entry of the list"));
+        }
+    }
+    if (cookieSites_.empty())
+        sites->addItem(QStringLiteral("No site has cookies in the last scan."));
+    filling_ = false;
+}
+
+void KeepListPanel::say(const QString& text, bool problem)
+{
+    message->setText(text);
+    message->setStyleSheet(problem ? QStringLiteral("color: #b3261e;") : QStringLiteral("color: #2f7d4f;"));
+    message->setVisible(!text.isEmpty());
+}
+
+} // namespace sweepora::gui

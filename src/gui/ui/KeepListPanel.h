@@ -1,0 +1,59 @@
+#pragma once
+// The keep list's panel, a child dialog of the main window: the entries with a way to remove
+// them, a field to type a host, an address or a range (a refused one shows why), and the sites
+// that have cookies now, with their number per browser, to tick instead of typing. Every
+// change is stored at once where the command line reads it too.
+
+#include "core/keep/KeepList.h"
+#include "core/keep/KeepListScan.h"
+#include "core/platform/UserDefaults.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <functional>
+#include <vector>
+
+namespace sweepora::gui {
+
+class KeepListPanel final : public QDialog {
+    Q_OBJECT
+public:
+    KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> sites, QWidget* parent);
+
+    // After every stored change, with the list now stored.
+    std::function<void(const KeepList&)> keepListChanged;
+
+    [[nodiscard]] const KeepList& keepList() const { return list_; }
+
+    // Adds what the field holds; a refused entry leaves the list and shows why.
+    void addTyped();
+    // Removes the entries selected in the list.
+    void removeSelected();
+
+    QListWidget* entries;
+    QPushButton* removeButton;
+    QLineEdit* field;
+    QPushButton* addButton;
+    QLabel* message;
+    QListWidget* sites;
+    QPushButton* closeButton;
+
+private:
+    void siteTicked(QListWidgetItem* item);
+    // Stores the candidate list; on success it becomes the list and the views follow.
+    bool store(const KeepList& candidate);
+    void showEntries();
+    void showSites();
+    void say(const QString& text, bool problem);
+
+    UserDefaults& defaults_;
+    std::vector<CookieSite> cookieSites_;
+    KeepList list_;
+    bool filling_ = false;
+};
+
+} // namespace sweepora::gui

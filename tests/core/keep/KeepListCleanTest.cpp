@@ -1,0 +1,150 @@
+// The clean with a keep list, on a temporary volume with cookie databases in the layouts today's
+// browsers write: a store that keeps a site is filtered, one that keeps none goes whole, one
+// that cannot be filtered safely stays (with its journal) and is reported, and an empty list
+// cleans as before.
+
+#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/FileCleanSink.h"
+#include "core/clean/KeepListCleanSink.h"
+#include "core/model/SizeAccounting.h"
+#include "core/platform/PosixFileManager.h"
+#include "KeepStoreSupport.h"
+#include "support/TestDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sweepora {
+namespace {
+
+using test::exists;
+using Mode = KeepListCleanSink::Mode;
+
+class KeepListCleanTest : public ::testing::Test {
+protected:
+    KeepListCleanTest() { volume.grantHome(files); }
+
+    const std::string profile = "Library/Application Support/Google/Chrome/Default/";
+    test::TempVolume volume;
+    PosixFileManager files;
+    CapturingLog log;
+    HistoryRemoval removal{nullptr, files, log};
+    FileCleanSink fileSink{files, removal};
+
+    // A Chrome cookie database with one cookie per host.
+    std::string cookies(const std::string& relative, const std::vector<std::string>& hosts)
+    {
+        const std::string path = volume.home(profile + relative);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        const test::Db db(path);
+        db.exec(test::profileSchema("chrome-Cookies"));
+        int n = 0;
+        for (const auto& host : hosts)
+            db.exec("INSERT INTO cookies VALUES (13300000000000000, '" + host + "', '', 'n" + std::to_string(n++) +
+                    "', 'v', x'', '/', 13400000000000000, 0, 0, 13300000000000000, 1, 1, 1, 0, 1, 80, 0, 0, 0);");
+        return path;
+    }
+    static std::vector<std::string> hostsIn(const std::string& path)
+    {
+        std::vector<std::string> out;
+        const test::Db db(path, SQLITE_OPEN_READONLY);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db.get(), "SELECT host_key FROM cookies ORDER BY 1", -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+        sqlite3_finalize(s);
+        return out;
+    }
+    // The Cookies item as the scan builds it: the database, its journal, a file of no site.
+    ItemList cookiesItem(const std::vector<std::string>& paths)
+    {
+        return {getDicForList(paths, "Cookies (Default)")};
+    }
+};
+
+const std::vector<std::string> kHosts = {".example.com", "mail.example.com", "badexample.com", "127.0.0.1",
+                                         "localhost"};
+
+TEST_F(KeepListCleanTest, AKeptSitesCookiesStayAndEverythingElseGoes)
+{
+    const std::string db = cookies("Cookies", kHosts);
+    const std::string network = cookies("Network/Cookies", {"localhost", "other.example"});
+    const std::string journal = volume.write(profile + "Cookies-journal", "");
+    const std::string noSite = volume.write(profile + "Extension Cookies", "x");
+    KeepListCleanSink sink(fileSink, files, KeepList({"example.com", "127.0.0.1"}), Mode::Clean);
+    cleanItems(cookiesItem({db, journal, network, noSite}), sink);
+
+    EXPECT_EQ(hostsIn(db), (std::vector<std::string>{".example.com", "127.0.0.1", "mail.example.com"}));
+    EXPECT_FALSE(exists(network)) << "a store that keeps no site goes whole";
+    EXPECT_FALSE(exists(noSite)) << "a file of no site goes whole";
+    EXPECT_FALSE(exists(journal));
+    EXPECT_EQ(sink.takeNotCleaned(), std::vector<NotCleaned>{});
+    ASSERT_EQ(sink.stores().size(), 1u);
+    EXPECT_EQ(sink.stores()[0].path, db);
+    EXPECT_EQ(test::outcomeName(sink.stores()[0].result.outcome), std::string("Filtered"));
+    std::size_t kept = 0;
+    for (const auto& entry : sink.stores()[0].result.entries)
+        kept += entry.kept ? 1 : 0;
+    EXPECT_EQ(kept, 3u);
+}
+
+TEST_F(KeepListCleanTest, AnEmptyKeepListCleansAsBefore)
+{
+    const std::string db = cookies("Cookies", kHosts);
+    const std::string journal = volume.write(profile + "Cookies-journal", "j");
+    KeepListCleanSink sink(fileSink, files, KeepList(), Mode::Clean);
+    cleanItems(cookiesItem({db, journal}), sink);
+    EXPECT_FALSE(exists(db));
+    EXPECT_FALSE(exists(journal));
+    EXPECT_TRUE(sink.stores().empty());
+}
+
+TEST_F(KeepListCleanTest, AStoreThatCannotBeFilteredStaysWithItsJournalAndIsReported)
+{
+    const std::string corrupt = volume.write(profile + "Cookies", std::string(4096, 'x'));
+    // A journal that SQLite itself reads as finished (its first byte zero), so that only the
+    // clean could take it away.
+    const std::string journal = volume.write(profile + "Cookies-journal", std::string(512, '\0'));
+    const std::string other = volume.write(profile + "Extension Cookies", "x");
+    // Refused before any filtering: a link is the file layer's to report, as without a list.
+    const std::string link = volume.home(profile + "Network/Cookies");
+    std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+    std::filesystem::create_symlink(other, link);
+
+    KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), Mode::Clean);
+    cleanItems(cookiesItem({corrupt, journal, link, other}), sink);
+
+    EXPECT_EQ(test::readAll(corrupt), std::string(4096, 'x'));
+    EXPECT_TRUE(exists(journal)) << "the journal of a store left as it was stays with it";
+    EXPECT_FALSE(exists(other));
+    const std::vector<NotCleaned> stayed = sink.takeNotCleaned();
+    ASSERT_EQ(stayed.size(), 2u);
+    EXPECT_EQ(stayed[0].path, corrupt);
+    EXPECT_NE(stayed[0].reason.find("left as it was"), std::string::npos) << stayed[0].reason;
+    EXPECT_EQ(stayed[1].path, link) << "in clean order";
+    EXPECT_NE(stayed[1].reason, stayed[0].reason);
+}
+
+TEST_F(KeepListCleanTest, ThePreviewChangesNothingAndTellsWhatEachStoreKeeps)
+{
+    const std::string db = cookies("Cookies", kHosts);
+    const std::string network = cookies("Network/Cookies", {"other.example"});
+    const std::string before = test::readAll(db);
+    DryRunCleanSink dryRun(files, removal);
+    KeepListCleanSink sink(dryRun, files, KeepList({"example.com"}), Mode::Preview);
+    cleanItems(cookiesItem({db, network}), sink);
+
+    EXPECT_EQ(test::readAll(db), before);
+    EXPECT_TRUE(exists(network));
+    ASSERT_EQ(sink.stores().size(), 1u);
+    EXPECT_EQ(test::entryLines(sink.stores()[0].result),
+              (std::vector<std::string>{"127.0.0.1 1 cookie removed", "badexample.com 1 cookie removed",
+                                        "example.com 1 cookie kept", "localhost 1 cookie removed",
+                                        "mail.example.com 1 cookie kept"}));
+    ASSERT_EQ(dryRun.entries().size(), 1u) << "only the store that keeps nothing would go whole";
+    EXPECT_EQ(dryRun.entries()[0].path, network);
+}
+
+} // namespace
+} // namespace sweepora

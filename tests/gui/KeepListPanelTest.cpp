@@ -1,0 +1,196 @@
+// The keep list's panel on the offscreen platform: what it stores is what the command line
+// reads, a refused entry says why and changes nothing, the sites with cookies are ticked
+// instead of typed; from the main window's footer it opens over the window, and a clean then
+// keeps the listed site's cookies while the details panel says so.
+
+#include "DesktopFixture.h"
+
+#include "core/platform/SettingsFile.h"
+#include "gui/app/QSettingsUserDefaults.h"
+#include "gui/ui/KeepListPanel.h"
+#include "support/HistoryFixtures.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace sweepora;
+using namespace sweepora::gui;
+using sweepora::gui::test::Desktop;
+
+namespace {
+
+QTemporaryDir* configHome = nullptr;
+
+std::string settingsPath()
+{
+    return configHome->path().toStdString() + "/co.quillmere/Sweepora.conf";
+}
+
+QStringList texts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QListWidgetItem* siteRow(const QListWidget* list, const QString& site)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == site)
+            return list->item(i);
+    return nullptr;
+}
+
+// A Chrome cookie database in today's layout, one cookie per host.
+void writeChromeCookies(const std::string& path, const std::vector<std::string>& hosts)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ifstream in(std::string(SWEEPORA_PROFILE_FIXTURES) + "/chrome-Cookies.sql");
+    std::stringstream schema;
+    schema << in.rdbuf();
+    const sweepora::test::Db db(path);
+    db.exec(schema.str());
+    int n = 0;
+    for (const auto& host : hosts)
+        db.exec("INSERT INTO cookies VALUES (13300000000000000, '" + host + "', '', 'n" + std::to_string(n++) +
+                "', '" + std::string(2000, 'v') + "', x'', '/', 13400000000000000, 0, 0, 13300000000000000, 1, 1, 1, 0, "
+                "1, 80, 0, 0, 0);");
+}
+
+std::vector<std::string> hostsIn(const std::string& path)
+{
+    std::vector<std::string> out;
+    const sweepora::test::Db db(path, SQLITE_OPEN_READONLY);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db.get(), "SELECT host_key FROM cookies ORDER BY 1", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW)
+        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return out;
+}
+
+} // namespace
+
+class KeepListPanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QSettings("co.quillmere", "Sweepora").clear();
+        QSettings("co.quillmere", "Sweepora").sync();
+    }
+
+    void storesWhereTheCommandLineReads()
+    {
+        QSettingsUserDefaults defaults;
+        QWidget window;
+        KeepListPanel panel(defaults, {{"example.com", {{"Chrome", 3}, {"Firefox", 1}}},
+                                       {"mail.example.com", {{"Chrome", 1}}},
+                                       {"127.0.0.1", {{"Firefox", 2}}}},
+                            &window);
+        QCOMPARE(panel.parentWidget(), &window);
+        std::vector<KeepList> told;
+        panel.keepListChanged = [&told](const KeepList& list) { told.push_back(list); };
+
+        // A refused entry shows why and changes nothing.
+        panel.field->setText(QStringLiteral("com"));
+        Desktop::click(panel.addButton);
+        QVERIFY(panel.message->text().contains(QStringLiteral("single label")));
+        QCOMPARE(panel.entries->count(), 0);
+        QVERIFY(told.empty());
+
+        panel.field->setText(QStringLiteral("HTTPS://Example.com/inbox"));
+        QTest::keyClick(panel.field, Qt::Key_Return);
+        QCOMPARE(texts(panel.entries), QStringList{QStringLiteral("example.com")});
+        QVERIFY(panel.field->text().isEmpty());
+        QCOMPARE(SettingsFile(settingsPath()).stringListForKey("KeepList"), std::vector<std::string>{"example.com"});
+        QCOMPARE(told.size(), std::size_t{1});
+
+        // The sites with cookies, with their counts; a subdomain is kept through its parent.
+        QListWidgetItem* example = siteRow(panel.sites, QStringLiteral("example.com"));
+        QVERIFY(example);
+        QCOMPARE(example->text(), QStringLiteral("example.com — Chrome 3, Firefox 1"));
+        QCOMPARE(example->checkState(), Qt::Checked);
+        QListWidgetItem* mail = siteRow(panel.sites, QStringLiteral("mail.example.com"));
+        QCOMPARE(mail->checkState(), Qt::Checked);
+        QVERIFY(!(mail->flags() & Qt::ItemIsEnabled));
+
+        siteRow(panel.sites, QStringLiteral("127.0.0.1"))->setCheckState(Qt::Checked);
+        QCOMPARE(texts(panel.entries), (QStringList{QStringLiteral("example.com"), QStringLiteral("127.0.0.1")}));
+        QCOMPARE(SettingsFile(settingsPath()).stringListForKey("KeepList"),
+                 (std::vector<std::string>{"example.com", "127.0.0.1"}));
+
+        panel.entries->item(0)->setSelected(true);
+        Desktop::click(panel.removeButton);
+        QCOMPARE(texts(panel.entries), QStringList{QStringLiteral("127.0.0.1")});
+        QCOMPARE(siteRow(panel.sites, QStringLiteral("mail.example.com"))->checkState(), Qt::Unchecked);
+        QCOMPARE(told.back().entries(), std::vector<std::string>{"127.0.0.1"});
+    }
+
+    void readsWhatTheCommandLineStored()
+    {
+        SettingsFile(settingsPath()).setStringList("KeepList", {"10.0.0.0/8", "com", "example.org"});
+        QSettingsUserDefaults defaults;
+        QWidget window;
+        KeepListPanel panel(defaults, {}, &window);
+        QCOMPARE(texts(panel.entries), (QStringList{QStringLiteral("10.0.0.0/8"), QStringLiteral("example.org")}));
+    }
+
+    void theFooterButtonOpensThePanelAndTheCleanKeepsTheSite()
+    {
+        Desktop d;
+        QVERIFY(d.waitForScan());
+        const std::string cookies = d.volume.home("Library/Application Support/Google/Chrome/Default/Cookies");
+        d.volume.install("/Applications/Google Chrome.app");
+        d.volume.write("Library/Application Support/Google/Chrome/Local State",
+                       R"({"profile":{"info_cache":{"Default":{"name":"Person 1"}}}})");
+        writeChromeCookies(cookies, {".example.com", "localhost", "tracker.example.net"});
+        Desktop::click(d.view().btnRefresh);
+        QVERIFY(QTest::qWaitFor([&d] { return d.scanDone() && d.rowOf("Chrome") >= 0; }, 5000));
+
+        QVERIFY(d.view().keepListButton->isEnabled());
+        QCOMPARE(d.view().keepListButton->text(), QStringLiteral("Keep list…"));
+        Desktop::click(d.view().keepListButton);
+        auto* panel = d.app->window()->findChild<KeepListPanel*>();
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(texts(panel->sites).size(), 3);
+        siteRow(panel->sites, QStringLiteral("example.com"))->setCheckState(Qt::Checked);
+        Desktop::click(panel->closeButton);
+        QVERIFY(d.waitForScan());
+
+        // The item is sized by what goes, and says what it keeps.
+        d.view().showDetailsFor(d.rowOf("Chrome"));
+        const int row = d.detailsRowOf("Cookies (Person 1)");
+        QVERIFY(row >= 0);
+        QCOMPARE(d.detailsCell(row)->keepsText->text(), QStringLiteral("keeps 1 site"));
+        QVERIFY(!d.detailsCell(row)->keepsText->isHidden());
+        const auto& item = d.view().toolsSelectedDic()->items()[static_cast<std::size_t>(row)];
+        QVERIFY(item->bytes && *item->bytes < sweepora::test::TempVolume::allocated(cookies));
+        Desktop::click(d.view().selectionView->doneButton);
+
+        d.selectOnly({"Chrome"});
+        Desktop::click(d.view().removeButton);
+        QVERIFY(QTest::qWaitFor([&d] { return d.view().isCleaning(); }, 2000));
+        QVERIFY(d.waitForScan());
+        QCOMPARE(hostsIn(cookies), std::vector<std::string>{".example.com"});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    configHome = &dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    KeepListPanelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "KeepListPanelTest.moc"
