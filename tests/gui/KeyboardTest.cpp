@@ -80,6 +80,7 @@ private slots:
 
         std::vector<QWidget*> expected = rowControls(d);
         expected.push_back(v.btnRefresh);
+        expected.push_back(v.keepListButton);
         expected.push_back(v.removeButton);
         QCOMPARE(tabRound(v.helpButton), expected);
 
