@@ -35,9 +35,12 @@ bool ownedByHomeOwner(const ScanEnv& env, const std::string& folder)
 
 bool onSearchPath(const ScanEnv& env, const char* command)
 {
-    for (const auto& folder : env.volume.linuxFolders().searchPath)
-        if (env.fileManager.fileExistsAtPath(joinPath(folder, command)))
+    for (const auto& folder : env.volume.linuxFolders().searchPath) {
+        // A file or a link to one (/usr/bin/x-www-browser and the like are links).
+        const std::string path = joinPath(folder, command);
+        if (env.fileManager.fileExistsAtPath(path) && !env.fileManager.isDirectory(path))
             return true;
+    }
     return false;
 }
 
