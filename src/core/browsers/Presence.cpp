@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sweepora {
@@ -59,10 +60,7 @@ bool snapInstalled(const ScanEnv& env, const char* snap)
 template <typename Test>
 bool anyOf(const std::vector<const char*>& names, Test test)
 {
-    for (const char* name : names)
-        if (test(name))
-            return true;
-    return false;
+    return std::any_of(names.begin(), names.end(), test);
 }
 
 } // namespace
