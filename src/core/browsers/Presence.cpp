@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sweepora {
@@ -35,9 +36,12 @@ bool ownedByHomeOwner(const ScanEnv& env, const std::string& folder)
 
 bool onSearchPath(const ScanEnv& env, const char* command)
 {
-    for (const auto& folder : env.volume.linuxFolders().searchPath)
-        if (env.fileManager.fileExistsAtPath(joinPath(folder, command)))
+    for (const auto& folder : env.volume.linuxFolders().searchPath) {
+        // A file or a link to one (/usr/bin/x-www-browser and the like are links).
+        const std::string path = joinPath(folder, command);
+        if (env.fileManager.fileExistsAtPath(path) && !env.fileManager.isDirectory(path))
             return true;
+    }
     return false;
 }
 
@@ -56,10 +60,7 @@ bool snapInstalled(const ScanEnv& env, const char* snap)
 template <typename Test>
 bool anyOf(const std::vector<const char*>& names, Test test)
 {
-    for (const char* name : names)
-        if (test(name))
-            return true;
-    return false;
+    return std::any_of(names.begin(), names.end(), test);
 }
 
 } // namespace

@@ -199,7 +199,9 @@ std::shared_ptr<const HomeFolder> HomeFolder::openFolder(const std::string& name
     home->path_ = home->namedPath_;
     if (!isPlainAbsolute(home->namedPath_)) {
         home->status_ = Status::BadLogin;
-        home->problem_ = "the home folder \"" + named + "\" is not an absolute path without \".\" or \"..\", or is \"/\"";
+        home->problem_ = home->namedPath_ == "/" || home->namedPath_.empty()
+                             ? "the home folder cannot be the root folder \"/\""
+                             : "the home folder \"" + named + "\" is not an absolute path without \".\" or \"..\"";
         return home;
     }
     const auto slash = home->namedPath_.rfind('/');
