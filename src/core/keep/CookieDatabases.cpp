@@ -91,6 +91,7 @@ public:
         folder_ = std::make_unique<HeldFolder>(parent.fd);
         name_ = parent.name;
         if (parent.fd < 0) {
+            missing_ = parent.missing;
             problem_ = parent.problem;
             return;
         }
