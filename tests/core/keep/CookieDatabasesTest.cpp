@@ -146,6 +146,9 @@ TEST_P(CookieDatabasesTest, KeepsTheKeptHostsRowsAndLeavesNoByteOfTheOthers)
         EXPECT_EQ(bytes.find(gone), std::string::npos) << gone << " is still in the files";
     EXPECT_NE(bytes.find("kept-upper"), std::string::npos);
     EXPECT_EQ(Db::text(Db(path).get(), "PRAGMA integrity_check"), "ok");
+    // The rebuilt file keeps the journal mode the browser gave it.
+    EXPECT_EQ(Db::text(Db(path).get(), "PRAGMA journal_mode"),
+              GetParam().kind != SiteStoreKind::ChromeCookies ? "wal" : "delete");
 }
 
 TEST_P(CookieDatabasesTest, AsksTheKeepListWithTheHostsAsWritten)
