@@ -445,12 +445,12 @@ void ToolsViewController::sayWhatStayed()
                                                      : QStringLiteral("%1 items could not be removed.").arg(stayed.size()),
                                   QMessageBox::Ok, window());
     alert->setObjectName(QStringLiteral("notCleanedAlert"));
-    makeDialogOf(alert, window());
     alert->setInformativeText(QString::fromStdString(notCleanedText(stayed, env_.volume.homeUrl())));
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 460px; }"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::NonModal);
     notCleanedAlert_ = alert;
+    makeDialogOf(alert, window());
     alert->show();
 }
 
