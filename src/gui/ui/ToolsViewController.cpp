@@ -110,6 +110,8 @@ void ToolsViewController::layOutViews()
     btnRefresh->setMinimumWidth(90);
     removeButton->setCursor(Qt::PointingHandCursor);
     removeButton->setMinimumSize(120, 34);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{helpButton, btnRefresh, removeButton})
+        activateOnReturn(b);
     footerButtons_ = new QHBoxLayout;
     footerButtons_->setSpacing(10);
     footerButtons_->addWidget(btnRefresh);
@@ -147,6 +149,7 @@ void ToolsViewController::layOutViews()
 void ToolsViewController::addFooterButton(QPushButton* button)
 {
     button->setCursor(Qt::PointingHandCursor);
+    activateOnReturn(button);
     footerButtons_->insertWidget(footerButtons_->indexOf(btnRefresh), button);
     setTabOrderInReadingOrder(this);
 }
