@@ -88,7 +88,8 @@ InstanceRequestParse parseInstanceRequest(const std::string& received)
         return out;
     }
     const std::string digits = received.substr(0, newline);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    if (digits.empty() || digits.size() > 9 || digits.front() == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
         out.state = State::Invalid;
         return out;
     }
