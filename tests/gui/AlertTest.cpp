@@ -42,7 +42,7 @@ private slots:
     }
 
     // Over a window the alert and the running-browsers panel are that window's dialogs: no
-    // task-bar entry of their own, a title and a close button, no minimise or maximise.
+    // task-bar entry of their own, no title bar and so no minimise or maximise button.
     void alertsAndPanelsAreDialogsOfTheirWindow()
     {
         QWidget window;
@@ -53,7 +53,7 @@ private slots:
             QVERIFY(dialog->isWindow());
             QCOMPARE(dialog->windowType(), Qt::Dialog);
             QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-            QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+            QVERIFY2(dialog->windowFlags() & Qt::FramelessWindowHint, "no title bar a window manager could add them to");
             QVERIFY(skipsTaskbar(dialog));
         }
         QCOMPARE(alert->windowModality(), Qt::ApplicationModal);

@@ -111,6 +111,13 @@ private slots:
         press(Qt::Key_Return);
         QVERIFY(d.view().selectionView->isVisible());
         QCOMPARE(d.view().toolsSelectedDic()->name(), std::string("Safari"));
+
+        // Return on Remove asks, as a click does (answered No here).
+        press(Qt::Key_Escape);
+        d.answer = false;
+        d.view().removeButton->setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QTRY_COMPARE(d.asked.size(), std::size_t(1));
     }
 
     void theDetailsPanelKeepsTabInsideAndClosesWithEscape()

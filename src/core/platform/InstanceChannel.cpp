@@ -1,5 +1,7 @@
 #include "core/platform/InstanceChannel.h"
 
+#include "core/platform/WriteAll.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -33,20 +35,6 @@ bool isOwnFolder(const std::string& path, bool privateOnly)
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
         return false;
     return !privateOnly || (st.st_mode & 077) == 0;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -100,7 +88,8 @@ InstanceRequestParse parseInstanceRequest(const std::string& received)
         return out;
     }
     const std::string digits = received.substr(0, newline);
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) {
+    if (digits.empty() || digits.size() > 9 || digits.front() == '0' ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
         out.state = State::Invalid;
         return out;
     }

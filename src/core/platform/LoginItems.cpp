@@ -2,6 +2,7 @@
 
 #include "core/platform/ExecutablePath.h"
 #include "core/platform/UserFolders.h"
+#include "core/platform/WriteAll.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,22 +15,6 @@
 namespace sweepora {
 
 namespace {
-
-
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // One argument of an Exec line: quoted when it holds a reserved character, then escaped
 // once more as a desktop-entry string value.

@@ -45,7 +45,7 @@ AccessPanel::AccessPanel(Rule shouldEnableURL, const QString& prompt, const QStr
                          const QString& startingFolder, QWidget* parent)
     : QFileDialog(parent), rule_(std::move(shouldEnableURL))
 {
-    makeDialogOf(this, parent);
+    makeDialogOf(this, parent, DialogFrame::Titled);
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::ShowDirsOnly);
     setFileMode(QFileDialog::Directory);

@@ -228,7 +228,6 @@ std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informati
                                                     QWidget* parent)
 {
     auto alert = std::make_unique<QMessageBox>();
-    makeDialogOf(alert.get(), parent);
     alert->setObjectName(QStringLiteral("confirmAlert"));
     alert->setIcon(QMessageBox::Warning);
     alert->setWindowTitle(QString::fromStdString(message));
@@ -245,6 +244,7 @@ std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informati
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_label { font-weight: bold; font-size: 14px; min-width: 320px; }"
                                         "QLabel#qt_msgbox_informativelabel { font-size: 13px; min-width: 320px; }"
                                         "QPushButton { min-width: 80px; padding: 4px 12px; }"));
+    makeDialogOf(alert.get(), parent);
     return alert;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/app/AccessPanel.h"
 #include "gui/ui/ChromeResources.h"
+#include "gui/ui/KeyboardUse.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,6 +58,10 @@ NotAccessVC::NotAccessVC(AccessGrant& grant, SystemLog& log, QWidget* parent)
     confirmAccess_ = new QPushButton(tr("Confirm Access"), this);
     confirmAccess_->setObjectName("confirmAccess");
     confirmAccess_->setDefault(true);
+    // Return presses the focused button, which is Confirm Access to begin with.
+    activateOnReturn(closeApp_);
+    activateOnReturn(confirmAccess_);
+    confirmAccess_->setFocus(Qt::OtherFocusReason);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

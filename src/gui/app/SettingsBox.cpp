@@ -1,6 +1,7 @@
 #include "gui/app/SettingsBox.h"
 
 #include "gui/app/SettingsController.h"
+#include "gui/ui/KeyboardUse.h"
 
 #include <QCheckBox>
 #include <QBoxLayout>
@@ -30,9 +31,10 @@ SettingsBox::SettingsBox(SettingsController& controller, Qt::Orientation orienta
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(16);
     }
-    layout->addWidget(checkRealTimeScan_);
-    layout->addWidget(checkRunOnStart_);
-    layout->addWidget(checkHideDock_);
+    for (QCheckBox* check : {checkRealTimeScan_, checkRunOnStart_, checkHideDock_}) {
+        layout->addWidget(check);
+        activateOnReturn(check);  // as Space does
+    }
 
     // clicked, not toggled: only the user's own clicks reach the controller.
     connect(checkRealTimeScan_, &QCheckBox::clicked, &controller_,

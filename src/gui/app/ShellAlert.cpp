@@ -13,7 +13,6 @@ namespace sweepora::gui {
 int runShellAlert(const QString& message, const QString& informative, const QStringList& buttons)
 {
     QMessageBox box;
-    makeDialogOf(&box, dialogParent());
     box.setWindowTitle(message);
     box.setText(message);
     box.setInformativeText(informative);
@@ -23,6 +22,7 @@ int runShellAlert(const QString& message, const QString& informative, const QStr
         added.push_back(box.addButton(title, added.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     if (!added.empty())
         box.setDefaultButton(static_cast<QPushButton*>(added.front()));
+    makeDialogOf(&box, dialogParent());
     box.exec();
     for (std::size_t i = 0; i < added.size(); ++i)
         if (box.clickedButton() == added[i])

@@ -3,7 +3,6 @@
 #include "gui/ui/BrowserView.h"
 #include "gui/ui/DialogWindow.h"
 
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace sweepora::gui {
@@ -39,15 +38,6 @@ void BrowserWindow::beginSheet()
 void BrowserWindow::endSheet()
 {
     hide();
-}
-
-void BrowserWindow::paintEvent(QPaintEvent* event)
-{
-    QDialog::paintEvent(event);
-    // A sheet's edge, which a frameless window manager would not draw.
-    QPainter p(this);
-    p.setPen(QColor(190, 196, 206));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void BrowserWindow::reject()

@@ -1,6 +1,6 @@
 #pragma once
 // The running-browsers panel: a dialog modal for the main window only, shown over it like a
-// sheet, whose content is a BrowserView. Escape and the title bar's close act as Close.
+// sheet, whose content is a BrowserView. Escape and the window manager's close act as Close.
 
 #include <QDialog>
 
@@ -20,7 +20,6 @@ public:
 
 protected:
     void reject() override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     BrowserView* view_;

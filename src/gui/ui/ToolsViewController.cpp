@@ -113,6 +113,8 @@ void ToolsViewController::layOutViews()
     btnRefresh->setMinimumWidth(90);
     removeButton->setCursor(Qt::PointingHandCursor);
     removeButton->setMinimumSize(120, 34);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{helpButton, btnRefresh, removeButton})
+        activateOnReturn(b);
     footerButtons_ = new QHBoxLayout;
     footerButtons_->setSpacing(10);
     footerButtons_->addWidget(btnRefresh);
@@ -151,6 +153,7 @@ void ToolsViewController::layOutViews()
 void ToolsViewController::addFooterButton(QPushButton* button)
 {
     button->setCursor(Qt::PointingHandCursor);
+    activateOnReturn(button);
     footerButtons_->insertWidget(footerButtons_->indexOf(btnRefresh), button);
     setTabOrderInReadingOrder(this);
 }
@@ -457,12 +460,12 @@ void ToolsViewController::sayWhatStayed()
                                                      : QStringLiteral("%1 items could not be removed.").arg(stayed.size()),
                                   QMessageBox::Ok, window());
     alert->setObjectName(QStringLiteral("notCleanedAlert"));
-    makeDialogOf(alert, window());
     alert->setInformativeText(QString::fromStdString(notCleanedText(stayed, env_.volume.homeUrl())));
     alert->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 460px; }"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::NonModal);
     notCleanedAlert_ = alert;
+    makeDialogOf(alert, window());
     alert->show();
 }
 

@@ -52,6 +52,7 @@ TEST(InstanceChannel, MalformedRequestsAreRefused)
     const Case cases[] = {
         {"x\nping", State::Invalid},                               // no length
         {"0\n", State::Invalid},                                    // empty
+        {std::string("05\nping\0", 8), State::Invalid},            // a length not written as sent
         {"5\nping", State::Incomplete},                             // waits for the last byte
         {"4\nping", State::Invalid},                                // not ended by a NUL
         {std::string("5\nping\0extra", 12), State::Invalid},        // more than announced
