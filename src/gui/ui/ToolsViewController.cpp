@@ -67,7 +67,8 @@ void ToolsViewController::layOutViews()
     keepListButton->setObjectName(QStringLiteral("keepListButton"));
     helpButton->setObjectName(QStringLiteral("helpButton"));
     subtitle_->setObjectName(QStringLiteral("subtitle"));
-    setMinimumSize(720, 548);
+    // Wide enough for the footer: the three settings boxes whole, "Keep list…" and Remove.
+    setMinimumSize(764, 548);
 
     // Header: the program's name, what it does, and help.
     helpButton->setIcon(imageNamed("help"));
