@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,10 @@ private:
 // The outcome once a store's pieces are tallied: NothingKept when no piece stays, Filtered
 // otherwise (with the entries listed either way).
 [[nodiscard]] SiteStoreResult decided(const SiteTally& tally, const char* unit);
+
+// The host of an origin ("https://example.com:8443" → "example.com", IPv6 hosts in brackets);
+// nullopt when it names none.
+[[nodiscard]] std::optional<std::string> hostOfOrigin(std::string_view origin);
 
 // The stores.
 [[nodiscard]] SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,

@@ -1,0 +1,114 @@
+// Safari's cookie files with a keep list: the kept domains' records are written to a new file
+// beside the old one, which is then renamed over it.
+#include "core/keep/BinaryCookies.h"
+#include "core/keep/StoreParts.h"
+
+#include "core/platform/RegularFile.h"
+#include "core/platform/ReplaceEntry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace sweepora::keep {
+
+namespace {
+
+// Far above any real cookie file; a larger one is refused unread.
+constexpr std::uint64_t kMaxBytes = 64u << 20;
+
+// The file read whole from its held folder; `problem` says why not.
+struct ReadCookies {
+    int folder = -1;
+    std::string name;
+    bool missing = false;
+    std::optional<BinaryCookiesFile> file;
+    std::uint64_t allocated = 0;
+    std::string problem;
+
+    explicit ReadCookies(const std::string& path)
+    {
+        StoreParent parent = openStoreParent(path);
+        folder = parent.fd;
+        name = parent.name;
+        if (folder < 0) {
+            problem = parent.problem;
+            return;
+        }
+        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            missing = errno == ENOENT;
+            problem = errno == ELOOP ? "refused as a link" : "cannot be read";
+            return;
+        }
+        struct stat st {};
+        if (fstat(fd, &st) == 0)
+            allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
+        const std::optional<std::string> bytes = readRegularFile(fd, kMaxBytes);
+        if (!bytes) {
+            problem = "not a regular file of a cookie file's size";
+            return;
+        }
+        file = readBinaryCookies(*bytes, &problem);
+    }
+    ~ReadCookies()
+    {
+        if (folder >= 0)
+            close(folder);
+    }
+    ReadCookies(const ReadCookies&) = delete;
+    ReadCookies& operator=(const ReadCookies&) = delete;
+};
+
+} // namespace
+
+SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode)
+{
+    const ReadCookies read(path);
+    if (read.missing)
+        return decided(SiteTally{}, "cookie");
+    if (!read.file)
+        return untouched(read.problem);
+    SiteTally tally;
+    BinaryCookiesFile kept;
+    kept.trailer = read.file->trailer;
+    for (const auto& page : read.file->pages) {
+        kept.pages.emplace_back();
+        for (const auto& cookie : page) {
+            const bool keep = keeps && keeps(cookie.domain);
+            tally.add(cookie.domain, keep);
+            if (keep)
+                kept.pages.back().push_back(cookie);
+        }
+    }
+    SiteStoreResult result = decided(tally, "cookie");
+    if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
+        return result;
+    const std::string bytes = writeBinaryCookies(kept);
+    if (mode == Mode::Preview) {
+        result.bytesRemoved = read.allocated > bytes.size() ? read.allocated - bytes.size() : 0;
+        return result;
+    }
+    const RemoveResult replaced = replaceEntryContents(read.folder, read.name, bytes);
+    if (replaced != RemoveResult::Removed)
+        return untouched(std::string("could not be rewritten (") + describe(replaced) + ")");
+    const std::uint64_t after = allocatedBytesAt(read.folder, read.name);
+    result.bytesRemoved = read.allocated > after ? read.allocated - after : 0;
+    return result;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> binaryCookiesSites(const std::string& path)
+{
+    const ReadCookies read(path);
+    if (!read.file)
+        return {};
+    SiteTally tally;
+    for (const auto& page : read.file->pages)
+        for (const auto& cookie : page)
+            tally.add(cookie.domain, false);
+    return tally.sites();
+}
+
+} // namespace sweepora::keep

@@ -1,0 +1,277 @@
+// Folders of one entry per origin with a keep list: the entries of the kept sites stay, the
+// others are removed (never through a link), and an entry whose origin cannot be read stays.
+#include "core/keep/LevelDbFolder.h"
+#include "core/keep/StoreParts.h"
+
+#include "core/platform/FileManager.h"
+#include "core/platform/TreeRemover.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <map>
+#include <memory>
+
+namespace sweepora::keep {
+
+namespace {
+
+// How an entry's name gives its origin.
+enum class Naming {
+    SchemeHostPort,  // Chrome and WebKit: "http_127.0.0.1_0.indexeddb.leveldb", "https_example.com_0.localstorage-wal"
+    Firefox,         // "http+++127.0.0.1+8080", "https+++example.com^userContextId=1"
+    OriginMap,       // Chrome's "File System": numbered folders, named in the LevelDB "Origins"
+};
+
+// A folder of origins, by its name and its parent's; `below` lists the folders inside it that
+// hold the origins' entries instead of the folder itself.
+struct OriginStore {
+    std::string_view name;
+    std::string_view parent;  // empty: any
+    Naming naming;
+    std::array<std::string_view, 4> below;
+};
+
+constexpr std::array kOriginStores = {
+    OriginStore{"IndexedDB", "", Naming::SchemeHostPort, {}},
+    OriginStore{"File System", "", Naming::OriginMap, {}},
+    OriginStore{"default", "storage", Naming::Firefox, {}},
+    OriginStore{"LocalStorage", "", Naming::SchemeHostPort, {}},
+    OriginStore{"WebsiteData", "", Naming::SchemeHostPort, {"LocalStorage", "IndexedDB", "IndexedDB/v1", "Databases"}},
+};
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool isScheme(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::islower(c) || std::isdigit(c) || c == '-' || c == '.';
+    });
+}
+
+// "http_127.0.0.1_48131.indexeddb.leveldb" → "127.0.0.1": a scheme, "_", the host, "_", the port
+// and whatever suffix the store adds.
+std::optional<std::string> hostOfSchemeHostPort(std::string_view name)
+{
+    const std::size_t first = name.find('_');
+    if (first == std::string_view::npos || !isScheme(name.substr(0, first)))
+        return std::nullopt;
+    std::string_view rest = name.substr(first + 1);
+    const std::size_t last = rest.rfind('_');
+    if (last == std::string_view::npos || last == 0)
+        return std::nullopt;
+    const std::string_view port = rest.substr(last + 1, rest.substr(last + 1).find('.'));
+    if (!allDigits(port))
+        return std::nullopt;
+    return std::string(rest.substr(0, last));
+}
+
+// "https+++example.com+8443^userContextId=1" → "example.com"; an IPv6 host "[++1]" → "[::1]".
+std::optional<std::string> hostOfFirefoxOrigin(std::string_view name)
+{
+    name = name.substr(0, name.find('^'));
+    const std::size_t separator = name.find("+++");
+    if (separator == std::string_view::npos || !isScheme(name.substr(0, separator)))
+        return std::nullopt;
+    std::string host(name.substr(separator + 3));
+    const std::size_t plus = host.rfind('+');
+    if (plus != std::string::npos && allDigits(std::string_view(host).substr(plus + 1)) &&
+        (host.front() != '[' || host[plus - 1] == ']'))
+        host.resize(plus);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        std::replace(host.begin(), host.end(), '+', ':');
+    if (host.empty() || host.find('+') != std::string::npos)
+        return std::nullopt;
+    return host;
+}
+
+// One entry of a folder of origins, and what becomes of it.
+struct OriginEntry {
+    int folder;        // the folder holding it (owned by the store's listing)
+    std::string name;  // in that folder
+    std::string shown; // relative to the store, for the listing
+    std::optional<std::string> host;
+    bool isFolder = false;
+    bool kept = true;
+};
+
+class Listing {
+public:
+    ~Listing()
+    {
+        for (const int fd : folders_)
+            close(fd);
+    }
+    // Adds the entries of an open folder (taking it over).
+    void add(int folder, const std::string& prefix, Naming naming)
+    {
+        folders_.push_back(folder);
+        const int copy = dup(folder);
+        DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+        if (!dir)
+            return;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat st {};
+            const bool isFolder = fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            std::optional<std::string> host;
+            if (naming == Naming::SchemeHostPort)
+                host = hostOfSchemeHostPort(name);
+            else if (naming == Naming::Firefox)
+                host = hostOfFirefoxOrigin(name);
+            entries.push_back({folder, name, prefix + name, host, isFolder, true});
+        }
+        closedir(dir);
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.shown < b.shown; });
+    }
+    std::vector<OriginEntry> entries;
+
+private:
+    std::vector<int> folders_;
+};
+
+const OriginStore* storeFor(std::string_view name, std::string_view parent)
+{
+    for (const auto& store : kOriginStores)
+        if (store.name == name && (store.parent.empty() || store.parent == parent))
+            return &store;
+    return nullptr;
+}
+
+// Chrome's origin map: "ORIGIN:<scheme_host_port>" → the numbered folder of that origin.
+struct OriginMap {
+    std::unique_ptr<LevelDbFolder> database;
+    LevelDbEntries entries;
+    std::map<std::string, std::string> originOfFolder;
+};
+
+bool readOriginMap(int store, OriginMap& map, std::string& problem)
+{
+    map.database = std::make_unique<LevelDbFolder>(store, "Origins");
+    if (!map.database->read(map.entries)) {
+        problem = "its origin map cannot be read: " + map.database->problem();
+        return false;
+    }
+    constexpr std::string_view kPrefix = "ORIGIN:";
+    for (const auto& [key, value] : map.entries)
+        if (std::string_view(key).substr(0, kPrefix.size()) == kPrefix)
+            map.originOfFolder[value] = key.substr(kPrefix.size());
+    return true;
+}
+
+std::string pathName(const std::string& path, std::size_t fromEnd)
+{
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    for (std::size_t i = 0; i < fromEnd; ++i)
+        p = p.substr(0, p.rfind('/'));
+    return p.substr(p.rfind('/') + 1);
+}
+
+} // namespace
+
+SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode)
+{
+    const OriginStore* kind = storeFor(pathName(path, 0), pathName(path, 1));
+    if (!kind)
+        return untouched("not a known folder of origins");
+    const StoreParent parent = openStoreParent(path);
+    if (parent.fd < 0)
+        return untouched(parent.problem);
+    const int store = openFolderAt(parent.fd, parent.name);
+    struct stat st {};
+    const bool missing = store < 0 && fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
+    close(parent.fd);
+    if (store < 0)
+        return missing ? decided(SiteTally{}, "entry") : untouched("not a folder, or a link");
+
+    Listing listing;
+    listing.add(store, "", kind->naming);
+    OriginMap map;
+    std::string problem;
+    if (kind->naming == Naming::OriginMap && !readOriginMap(store, map, problem))
+        return untouched(problem);
+    // A folder that holds origins one level down gives its entries in place of its own.
+    for (const std::string_view below : kind->below) {
+        int fd = below.empty() ? -1 : dup(store);
+        for (std::size_t start = 0; fd >= 0 && start < below.size();) {
+            const std::size_t end = std::min(below.find('/', start), below.size());
+            const int next = openFolderAt(fd, std::string(below.substr(start, end - start)));
+            close(fd);
+            fd = next;
+            start = end + 1;
+        }
+        if (fd >= 0)
+            listing.add(fd, std::string(below) + "/", kind->naming);
+    }
+    std::vector<OriginEntry> entries;
+    for (const auto& entry : listing.entries) {
+        const bool holdsOrigins = entry.isFolder && std::find(kind->below.begin(), kind->below.end(), entry.shown) != kind->below.end();
+        const bool isTheMap = kind->naming == Naming::OriginMap && entry.folder == store && entry.name == "Origins";
+        if (!holdsOrigins && !isTheMap)
+            entries.push_back(entry);
+    }
+
+    SiteTally tally;
+    SiteStoreResult result;
+    std::map<std::string, bool> decidedHosts;
+    for (auto& entry : entries) {
+        if (kind->naming == Naming::OriginMap) {
+            const auto origin = map.originOfFolder.find(entry.name);
+            entry.host = origin == map.originOfFolder.end() ? std::nullopt : hostOfSchemeHostPort(origin->second);
+        }
+        const std::string what = std::string(entry.isFolder ? "folder " : "file ") + entry.shown;
+        if (!entry.host) {
+            result.entries.push_back({"", what + " (its origin cannot be read: it stays)", true});
+            continue;
+        }
+        auto known = decidedHosts.find(*entry.host);
+        if (known == decidedHosts.end())
+            known = decidedHosts.emplace(*entry.host, keeps && keeps(*entry.host)).first;
+        entry.kept = known->second;
+        tally.add(*entry.host, entry.kept);
+        result.entries.push_back({siteOf(*entry.host), what, entry.kept});
+    }
+    result.outcome = tally.anyKept() ? SiteStoreResult::Outcome::Filtered : SiteStoreResult::Outcome::NothingKept;
+    if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
+        return result;
+    for (const auto& entry : entries)
+        if (!entry.kept)
+            result.bytesRemoved += allocatedBytesAt(entry.folder, entry.name);
+    if (mode == Mode::Preview)
+        return result;
+
+    if (kind->naming == Naming::OriginMap) {
+        LevelDbEntries keptMap;
+        for (const auto& [key, value] : map.entries) {
+            const auto gone = std::find_if(entries.begin(), entries.end(), [&](const OriginEntry& e) {
+                return !e.kept && key == "ORIGIN:" + map.originOfFolder[e.name];
+            });
+            if (gone == entries.end())
+                keptMap.emplace_back(key, value);
+        }
+        if (!map.database->replaceWith(keptMap))
+            return untouched(map.database->problem());
+    }
+    const TreeRemover remover;
+    std::size_t failed = 0;
+    for (const auto& entry : entries)
+        if (!entry.kept && !isCleaned(remover.removeEntry(entry.folder, entry.name)))
+            ++failed;
+    if (failed > 0)
+        result.reason = countOf(failed, "entry") + " of sites not kept could not be removed";
+    return result;
+}
+
+} // namespace sweepora::keep
