@@ -34,6 +34,7 @@ struct ReadCookies {
         folder = parent.fd;
         name = parent.name;
         if (folder < 0) {
+            missing = parent.missing;
             problem = parent.problem;
             return;
         }

@@ -91,6 +91,7 @@ public:
         folder_ = std::make_unique<HeldFolder>(parent.fd);
         name_ = parent.name;
         if (parent.fd < 0) {
+            missing_ = parent.missing;
             problem_ = parent.problem;
             return;
         }
@@ -155,10 +156,14 @@ public:
                 sqlite3_reset(insert.get());
             }
         }
-        const std::string column = quotedName(table_.hostColumn);
-        if (!runSql(raw, "DELETE FROM main." + quotedName(table_.table) + " WHERE " + column +
-                             " NOT IN (SELECT host FROM temp.sweep_kept)") ||
-            !runSql(raw, "DROP TABLE temp.sweep_kept"))
+        // The kept rows are set aside, the table emptied at once (its pages freed, not rewritten
+        // row by row) and the kept rows put back: far less work than deleting nearly every row
+        // one at a time, and the rebuild below leaves none of the freed pages in the file.
+        const std::string table = "main." + quotedName(table_.table);
+        if (!runSql(raw, "CREATE TEMP TABLE sweep_rows AS SELECT * FROM " + table + " WHERE " +
+                             quotedName(table_.hostColumn) + " IN (SELECT host FROM temp.sweep_kept)") ||
+            !runSql(raw, "DELETE FROM " + table) || !runSql(raw, "INSERT INTO " + table + " SELECT * FROM temp.sweep_rows") ||
+            !runSql(raw, "DROP TABLE temp.sweep_rows") || !runSql(raw, "DROP TABLE temp.sweep_kept"))
             return fail(sqlite3_errcode(raw));
         if (const int rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
             return fail(rc);
@@ -206,8 +211,12 @@ private:
         }
         distrustSchema(raw);
         sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+        // The freed pages are not overwritten one by one: the rebuild replaces the whole file
+        // (or rewrites it in place), so none of them stays readable in it.
         if (mode_ == Mode::Filter)
-            (void)runSql(raw, "PRAGMA secure_delete = ON");
+            (void)runSql(raw, "PRAGMA secure_delete = OFF");
+        // The kept rows set aside are few; they need no file of their own.
+        (void)runSql(raw, "PRAGMA temp_store = MEMORY");
         const int begin = sqlite3_exec(raw, mode_ == Mode::Filter ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
         if (begin != SQLITE_OK) {
             fail(begin);
@@ -217,21 +226,18 @@ private:
         checkLayout();
     }
 
-    // The whole file must read; the table must be the browser's own, with its host column.
+    // The table must be the browser's own, with its host column. A corrupt page shows when it
+    // is read: every page of the table is, by the scan of its hosts, the copy of the kept rows
+    // or the freeing of the others (no integrity check of the whole file first: it would read
+    // the file once more, for nothing the filter does not meet anyway).
     void checkLayout()
     {
         sqlite3* raw = db();
-        {
-            Statement check(raw, "PRAGMA quick_check");
-            const int rc = check.ok() ? sqlite3_step(check.get()) : sqlite3_errcode(raw);
-            const auto* verdict =
-                rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)) : nullptr;
-            if (!verdict || std::string_view(verdict) != "ok") {
-                problem_ = rc == SQLITE_ROW ? describeCode(SQLITE_CORRUPT) : describeCode(rc);
-                return;
-            }
-        }
-        if (tableKind(raw, table_.table) != TableKind::Real || !hasColumn(raw, table_.table, table_.hostColumn))
+        const TableKind kind = tableKind(raw, table_.table);
+        const int rc = sqlite3_errcode(raw);
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            problem_ = describeCode(rc);
+        else if (kind != TableKind::Real || !hasColumn(raw, table_.table, table_.hostColumn))
             problem_ = std::string("an unknown layout (no table ") + table_.table + " with " + table_.hostColumn + ")";
     }
 

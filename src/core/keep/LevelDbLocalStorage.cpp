@@ -65,13 +65,10 @@ std::optional<std::string> hostOfOrigin(std::string_view origin)
 
 SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode)
 {
-    const StoreParent parent = openStoreParent(path);
-    if (parent.fd < 0)
-        return untouched(parent.problem);
-    const int storage = openFolderAt(parent.fd, parent.name);
-    close(parent.fd);
-    if (storage < 0)
-        return access(path.c_str(), F_OK) != 0 ? decided(SiteTally{}, "key") : untouched("not a folder, or a link");
+    const StoreFolder folder = openStoreFolder(path);
+    if (folder.fd < 0)
+        return folder.missing ? decided(SiteTally{}, "key") : untouched(folder.problem);
+    const int storage = folder.fd;
     struct Closer {
         int fd;
         ~Closer() { close(fd); }

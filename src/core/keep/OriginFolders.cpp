@@ -186,15 +186,10 @@ SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, M
     const OriginStore* kind = storeFor(pathName(path, 0), pathName(path, 1));
     if (!kind)
         return untouched("not a known folder of origins");
-    const StoreParent parent = openStoreParent(path);
-    if (parent.fd < 0)
-        return untouched(parent.problem);
-    const int store = openFolderAt(parent.fd, parent.name);
-    struct stat st {};
-    const bool missing = store < 0 && fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0;
-    close(parent.fd);
-    if (store < 0)
-        return missing ? decided(SiteTally{}, "entry") : untouched("not a folder, or a link");
+    const StoreFolder folder = openStoreFolder(path);
+    if (folder.fd < 0)
+        return folder.missing ? decided(SiteTally{}, "entry") : untouched(folder.problem);
+    const int store = folder.fd;
 
     Listing listing;
     listing.add(store, "", kind->naming);

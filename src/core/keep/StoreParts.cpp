@@ -49,12 +49,33 @@ StoreParent openStoreParent(const std::string& path)
         const int error = errno;
         close(fd);
         fd = next;
-        if (fd < 0)
+        if (fd < 0) {
+            out.missing = error == ENOENT;
             out.problem = error == ELOOP || error == ENOTDIR ? "refused: a folder on the way is a link"
-                                                              : "its folder cannot be opened";
+                          : out.missing                      ? "not there"
+                                                             : "its folder cannot be opened";
+        }
     }
     out.fd = fd;
     out.name = parts.back();
+    return out;
+}
+
+StoreFolder openStoreFolder(const std::string& path)
+{
+    StoreFolder out;
+    const StoreParent parent = openStoreParent(path);
+    if (parent.fd < 0) {
+        out.missing = parent.missing;
+        out.problem = parent.problem;
+        return out;
+    }
+    out.fd = openFolderAt(parent.fd, parent.name);
+    struct stat st {};
+    out.missing = out.fd < 0 && fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    if (out.fd < 0 && !out.missing)
+        out.problem = "not a folder, or a link";
+    close(parent.fd);
     return out;
 }
 

@@ -24,9 +24,18 @@ enum class Mode { Preview, Filter };
 struct StoreParent {
     int fd = -1;  // owned by the caller
     std::string name;
+    bool missing = false;  // a folder on the way is not there: neither is the store
     std::string problem;
 };
 [[nodiscard]] StoreParent openStoreParent(const std::string& path);
+// A store that is a folder, opened from "/" without following a link: fd -1 when it is
+// missing (nothing to keep) or cannot be opened (`problem` says why).
+struct StoreFolder {
+    int fd = -1;  // owned by the caller
+    bool missing = false;
+    std::string problem;
+};
+[[nodiscard]] StoreFolder openStoreFolder(const std::string& path);
 // A folder inside an open folder, not through a link; -1 when it is not one.
 [[nodiscard]] int openFolderAt(int folder, const std::string& name);
 

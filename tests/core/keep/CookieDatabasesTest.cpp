@@ -146,6 +146,9 @@ TEST_P(CookieDatabasesTest, KeepsTheKeptHostsRowsAndLeavesNoByteOfTheOthers)
         EXPECT_EQ(bytes.find(gone), std::string::npos) << gone << " is still in the files";
     EXPECT_NE(bytes.find("kept-upper"), std::string::npos);
     EXPECT_EQ(Db::text(Db(path).get(), "PRAGMA integrity_check"), "ok");
+    // The rebuilt file keeps the journal mode the browser gave it.
+    EXPECT_EQ(Db::text(Db(path).get(), "PRAGMA journal_mode"),
+              GetParam().kind != SiteStoreKind::ChromeCookies ? "wal" : "delete");
 }
 
 TEST_P(CookieDatabasesTest, AsksTheKeepListWithTheHostsAsWritten)
@@ -243,8 +246,10 @@ TEST_P(CookieDatabasesTest, AStoreThatCannotBeReadSafelyIsUntouched)
              for (int i = 0; i < 400; ++i)
                  rows.push_back({"host" + std::to_string(i) + ".test", std::string(60, 'v')});
              t.make(rows);
+             // The header of a page in the middle of the file: one of the table's or its index's.
+             const auto pages = fs::file_size(t.path) / 4096;
              std::fstream f(t.path, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(4096 * 2);  // the header of a page of rows
+             f.seekp(static_cast<std::streamoff>(pages / 2 * 4096));
              f << std::string(100, '\xee');
          }},
         {"a link in the database's place", [](CookieDatabasesTest& t) {

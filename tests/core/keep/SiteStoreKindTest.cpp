@@ -2,6 +2,8 @@
 
 #include "core/keep/SiteStores.h"
 
+#include "KeepStoreSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace sweepora {
@@ -36,6 +38,23 @@ TEST(SiteStoreKindTest, ThePathsOfTheItemsNameTheirStores)
     };
     for (const auto& [path, kind] : cases)
         EXPECT_EQ(siteStoreKindOf(path), kind) << path;
+}
+
+// A store that is not there, or below a folder that is not there, has nothing to keep: the
+// caller removes its path as without a keep list (and finds nothing).
+TEST(SiteStoreKindTest, AStoreThatIsNotThereHasNothingToKeep)
+{
+    const test::TempVolume v;
+    const std::string profile = v.mkdir("Library/Profile");
+    for (const char* store : {"Cookies", "cookies.sqlite", "webappsstore.sqlite", "Cookies.binarycookies", "Local Storage",
+                              "IndexedDB", "storage/default", "LocalStorage"}) {
+        for (const std::string& path : {profile + "/" + store, profile + "/gone/" + store}) {
+            const auto kind = siteStoreKindOf(path);
+            ASSERT_TRUE(kind) << path;
+            const SiteStoreResult result = filterSiteStore(*kind, path, test::RecordingKeeps{{"127.0.0.1"}}.keeps());
+            EXPECT_EQ(test::outcomeName(result.outcome), std::string("NothingKept")) << path << ": " << result.reason;
+        }
+    }
 }
 
 } // namespace
