@@ -99,6 +99,17 @@ TEST_F(KeepCommandTest, SitesCountsTheCookiesOfEachSitePerBrowser)
 
     const auto table = run(volumeArgs({"sites"}));
     EXPECT_NE(table.out.find("localhost  Chrome 1, Firefox 1  (kept)\n"), std::string::npos) << table.out;
+
+    // The scan sizes an item that keeps a site by what goes, and says how many it keeps.
+    const auto scan = nlohmann::json::parse(run(volumeArgs({"scan", "--json"})).out);
+    std::map<std::string, nlohmann::json> cookieItems;
+    for (const auto& category : scan)
+        for (const auto& item : category.value("List", nlohmann::json::array()))
+            if (std::string(item["NameText"]).starts_with("Cookies"))
+                cookieItems[std::string(category["Name"]) + "/" + std::string(item["NameText"])] = item;
+    EXPECT_EQ(cookieItems["Chrome/Cookies (Person 1)"].value("keptSites", 0), 1) << cookieItems["Chrome/Cookies (Person 1)"];
+    EXPECT_EQ(cookieItems["Firefox/Cookies"].value("keptSites", 0), 1);
+    EXPECT_FALSE(cookieItems["Chrome/Cookies (Work)"].contains("keptSites")) << "its store is no database";
 }
 
 TEST_F(KeepCommandTest, CleanKeepFiltersTheCookieDatabasesForThisRunOnly)
