@@ -217,6 +217,11 @@ private:
             (void)runSql(raw, "PRAGMA secure_delete = OFF");
         // The kept rows set aside are few; they need no file of their own.
         (void)runSql(raw, "PRAGMA temp_store = MEMORY");
+        // Every page is read once (the hosts, the kept rows, the pages freed, the copy): mapped,
+        // not copied page by page. Only in the filter, whose reads all run under this
+        // connection's lock, so that no writer can shrink the file under the mapping.
+        if (mode_ == Mode::Filter)
+            (void)runSql(raw, "PRAGMA mmap_size = 268435456");
         const int begin = sqlite3_exec(raw, mode_ == Mode::Filter ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
         if (begin != SQLITE_OK) {
             fail(begin);
