@@ -9,6 +9,7 @@
 #                   ▼      ▼            ▼
 #                 core/browsers ──► core/model ──► core/platform
 #   core/settings ──► core/platform
+#   core/keep ──► core/browsers, core/model (included by core/clean and core/steps)
 #
 # "core" stands for every folder of the core.
 set(SWEEPORA_LAYERS

@@ -4,7 +4,7 @@
 
 #include "cli/support/RunProgram.h"
 #include "core/platform/SettingsFile.h"
-#include "support/HistoryFixtures.h"
+#include "support/CookieFixtures.h"
 #include "support/TempVolume.h"
 
 #include <nlohmann/json.hpp>
@@ -13,33 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
 
 namespace sweepora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string schema(const std::string& name)
-{
-    std::ifstream in(std::string(SWEEPORA_PROFILE_FIXTURES) + "/" + name + ".sql");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> hostsIn(const std::string& path, const char* sql)
-{
-    std::vector<std::string> out;
-    const test::Db db(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db.get(), sql, -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    return out;
-}
 
 class KeepCommandTest : public ::testing::Test {
 protected:
@@ -53,32 +32,11 @@ protected:
         fs::remove(v.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/webappsstore.sqlite"));
         chromeCookies = v.home("Library/Application Support/Google/Chrome/Default/Cookies");
         firefoxCookies = v.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/cookies.sqlite");
-        replaceWithDatabase(chromeCookies, "chrome-Cookies", {".example.com", "mail.example.com", "localhost", "127.0.0.1"},
-                            [](const std::string& host, int n) {
-                                return "INSERT INTO cookies VALUES (13300000000000000, '" + host + "', '', 'n" +
-                                       std::to_string(n) + "', 'v', x'', '/', 13400000000000000, 0, 0, "
-                                                           "13300000000000000, 1, 1, 1, 0, 1, 80, 0, 0, 0);";
-                            });
-        replaceWithDatabase(firefoxCookies, "firefox-cookies", {"127.0.0.1", "localhost", ".example.com"},
-                            [](const std::string& host, int n) {
-                                return "INSERT INTO moz_cookies (name, value, host, path, expiry, lastAccessed, "
-                                       "creationTime, isSecure, isHttpOnly) VALUES ('n" + std::to_string(n) +
-                                       "', 'v', '" + host + "', '/', 1800000000, 1700000000000000, 1700000000000000, 0, 0);";
-                            });
-    }
-
-    template <typename Row>
-    static void replaceWithDatabase(const std::string& path, const char* schemaName, const std::vector<std::string>& hosts,
-                                    Row row)
-    {
-        fs::remove(path);
-        for (const char* suffix : {"-journal", "-wal", "-shm"})
-            fs::remove(path + suffix);
-        const test::Db db(path);
-        db.exec(schema(schemaName));
-        int n = 0;
-        for (const auto& host : hosts)
-            db.exec(row(host, n++));
+        for (const auto& store : {chromeCookies, firefoxCookies})
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+                fs::remove(store + suffix);
+        test::writeChromeCookies(chromeCookies, {".example.com", "mail.example.com", "localhost", "127.0.0.1"});
+        test::writeFirefoxCookies(firefoxCookies, {"127.0.0.1", "localhost", ".example.com"});
     }
 
     test::ProgramResult run(std::vector<std::string> args) const
@@ -141,6 +99,17 @@ TEST_F(KeepCommandTest, SitesCountsTheCookiesOfEachSitePerBrowser)
 
     const auto table = run(volumeArgs({"sites"}));
     EXPECT_NE(table.out.find("localhost  Chrome 1, Firefox 1  (kept)\n"), std::string::npos) << table.out;
+
+    // The scan sizes an item that keeps a site by what goes, and says how many it keeps.
+    const auto scan = nlohmann::json::parse(run(volumeArgs({"scan", "--json"})).out);
+    std::map<std::string, nlohmann::json> cookieItems;
+    for (const auto& category : scan)
+        for (const auto& item : category.value("List", nlohmann::json::array()))
+            if (std::string(item["NameText"]).starts_with("Cookies"))
+                cookieItems[std::string(category["Name"]) + "/" + std::string(item["NameText"])] = item;
+    EXPECT_EQ(cookieItems["Chrome/Cookies (Person 1)"].value("keptSites", 0), 1) << cookieItems["Chrome/Cookies (Person 1)"];
+    EXPECT_EQ(cookieItems["Firefox/Cookies"].value("keptSites", 0), 1);
+    EXPECT_FALSE(cookieItems["Chrome/Cookies (Work)"].contains("keptSites")) << "its store is no database";
 }
 
 TEST_F(KeepCommandTest, CleanKeepFiltersTheCookieDatabasesForThisRunOnly)
@@ -155,7 +124,7 @@ TEST_F(KeepCommandTest, CleanKeepFiltersTheCookieDatabasesForThisRunOnly)
     EXPECT_NE(dry.out.find("  remove localhost: 1 cookie\n"), std::string::npos) << dry.out;
     EXPECT_EQ(dry.out.find(chromeCookies + "\n"), dry.out.find("filter: " + chromeCookies) + 8)
         << "a filtered store is not listed for removal";
-    EXPECT_EQ(hostsIn(chromeCookies, "SELECT host_key FROM cookies").size(), 4u) << "the dry run changed a store";
+    EXPECT_EQ(test::cookieHosts(chromeCookies).size(), 4u) << "the dry run changed a store";
 
     args = volumeArgs({"clean", "--dry-run", "--json"});
     args.insert(args.end(), select.begin(), select.end());
@@ -169,9 +138,9 @@ TEST_F(KeepCommandTest, CleanKeepFiltersTheCookieDatabasesForThisRunOnly)
     args.insert(args.end(), select.begin(), select.end());
     const auto clean = run(args);
     EXPECT_EQ(clean.exitCode, 0) << clean.err;
-    EXPECT_EQ(hostsIn(chromeCookies, "SELECT host_key FROM cookies ORDER BY 1"),
+    EXPECT_EQ(test::cookieHosts(chromeCookies),
               (std::vector<std::string>{".example.com", "127.0.0.1", "mail.example.com"}));
-    EXPECT_EQ(hostsIn(firefoxCookies, "SELECT host FROM moz_cookies ORDER BY 1"),
+    EXPECT_EQ(test::cookieHosts(firefoxCookies),
               (std::vector<std::string>{".example.com", "127.0.0.1"}));
     EXPECT_FALSE(test::exists(v.home("Library/Application Support/Google/Chrome/Default/Extension Cookies")));
     EXPECT_FALSE(test::exists(settingsPath)) << "--keep is for this run only";

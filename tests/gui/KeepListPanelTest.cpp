@@ -8,15 +8,12 @@
 #include "core/platform/SettingsFile.h"
 #include "gui/app/QSettingsUserDefaults.h"
 #include "gui/ui/KeepListPanel.h"
-#include "support/HistoryFixtures.h"
+#include "support/CookieFixtures.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace sweepora;
 using namespace sweepora::gui;
@@ -45,34 +42,6 @@ QListWidgetItem* siteRow(const QListWidget* list, const QString& site)
         if (list->item(i)->data(Qt::UserRole).toString() == site)
             return list->item(i);
     return nullptr;
-}
-
-// A Chrome cookie database in today's layout, one cookie per host.
-void writeChromeCookies(const std::string& path, const std::vector<std::string>& hosts)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ifstream in(std::string(SWEEPORA_PROFILE_FIXTURES) + "/chrome-Cookies.sql");
-    std::stringstream schema;
-    schema << in.rdbuf();
-    const sweepora::test::Db db(path);
-    db.exec(schema.str());
-    int n = 0;
-    for (const auto& host : hosts)
-        db.exec("INSERT INTO cookies VALUES (13300000000000000, '" + host + "', '', 'n" + std::to_string(n++) +
-                "', '" + std::string(2000, 'v') + "', x'', '/', 13400000000000000, 0, 0, 13300000000000000, 1, 1, 1, 0, "
-                "1, 80, 0, 0, 0);");
-}
-
-std::vector<std::string> hostsIn(const std::string& path)
-{
-    std::vector<std::string> out;
-    const sweepora::test::Db db(path, SQLITE_OPEN_READONLY);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db.get(), "SELECT host_key FROM cookies ORDER BY 1", -1, &s, nullptr);
-    while (sqlite3_step(s) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    return out;
 }
 
 } // namespace
@@ -150,7 +119,7 @@ private slots:
         d.volume.install("/Applications/Google Chrome.app");
         d.volume.write("Library/Application Support/Google/Chrome/Local State",
                        R"({"profile":{"info_cache":{"Default":{"name":"Person 1"}}}})");
-        writeChromeCookies(cookies, {".example.com", "localhost", "tracker.example.net"});
+        sweepora::test::writeChromeCookies(cookies, {".example.com", "localhost", "tracker.example.net"}, 2000);
         Desktop::click(d.view().btnRefresh);
         QVERIFY(QTest::qWaitFor([&d] { return d.scanDone() && d.rowOf("Chrome") >= 0; }, 5000));
 
@@ -179,7 +148,7 @@ private slots:
         Desktop::click(d.view().removeButton);
         QVERIFY(QTest::qWaitFor([&d] { return d.view().isCleaning(); }, 2000));
         QVERIFY(d.waitForScan());
-        QCOMPARE(hostsIn(cookies), std::vector<std::string>{".example.com"});
+        QCOMPARE(sweepora::test::cookieHosts(cookies), std::vector<std::string>{".example.com"});
     }
 };
 

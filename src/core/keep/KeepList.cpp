@@ -308,7 +308,11 @@ bool KeepList::keeps(std::string_view written) const
         text.remove_suffix(1);
     if (text.empty())
         return false;
-    if (const auto address = parseAddress(std::string(text))) {
+    // Only digits, hex letters, dots and colons can make an address: a name skips the parse.
+    const bool mayBeAddress = std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isxdigit(c) || c == '.' || c == ':';
+    });
+    if (const auto address = mayBeAddress ? parseAddress(std::string(text)) : std::nullopt) {
         return std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& range) {
             if (range.v4 != address->v4)
                 return false;

@@ -270,7 +270,12 @@ void SettingsFile::writeLine(const std::string& key, const std::optional<std::st
     SettingsLock lock(path_ + ".lock");
     if (!lock.held())
         return;
-    std::vector<std::string> lines = linesOf(readRegularFile(path_, kMaxSettingsBytes).value_or(""));
+    // A file that is there but cannot be read (not a regular file, over 4 MiB) is never replaced.
+    const auto before = readRegularFile(path_, kMaxSettingsBytes);
+    struct stat st {};
+    if (!before && ::lstat(path_.c_str(), &st) == 0)
+        return;
+    std::vector<std::string> lines = linesOf(before.value_or(""));
     auto [first, end] = generalSection(lines);
     if (first == lines.size()) {
         // QSettings writes [General] first, a blank line before the next section.

@@ -501,7 +501,8 @@ void ToolsViewController::updateStatus()
 {
     const bool scanning = driver_.isScanRunningForDetails();
     btnRefresh->setEnabled(!scanning && !cleaning_ && !cleanPending_);
-    keepListButton->setEnabled(env_.keepList && env_.keepListDefaults && !cleaning_ && !cleanPending_);
+    // The panel lists the sites of a whole scan.
+    keepListButton->setEnabled(env_.keepList && env_.keepListDefaults && !scanning && !cleaning_ && !cleanPending_);
     if (cleaning_ || cleanPending_)
         statusText->setText(QStringLiteral("Removing the selected data…"));
     else if (scanning)

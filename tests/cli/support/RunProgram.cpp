@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdlib.h>
 #include <filesystem>
@@ -59,10 +60,24 @@ StartedSweepora::StartedSweepora(const std::vector<std::string>& args, const std
     const auto command = commandLine(args);
     argvStrings.insert(argvStrings.end(), command.begin(), command.end());
     auto argv = pointersTo(argvStrings);
+    // One entry a name, the later winning (getenv would take the first of two): the inherited
+    // environment, a settings folder of the run's own (the program reads the desktop settings,
+    // never the developer's here), then what the test gives.
     std::vector<std::string> envStrings;
+    auto put = [&envStrings](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const auto same = std::find_if(envStrings.begin(), envStrings.end(),
+                                       [&name](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        if (same != envStrings.end())
+            *same = entry;
+        else
+            envStrings.push_back(entry);
+    };
     for (char** e = environ; *e; ++e)
-        envStrings.emplace_back(*e);
-    envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
+        put(*e);
+    put("XDG_CONFIG_HOME=" + dir_ + "/config");
+    for (const auto& entry : extraEnv)
+        put(entry);
     auto envp = pointersTo(envStrings);
 
     posix_spawn_file_actions_t actions;

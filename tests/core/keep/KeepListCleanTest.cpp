@@ -9,6 +9,7 @@
 #include "core/model/SizeAccounting.h"
 #include "core/platform/PosixFileManager.h"
 #include "KeepStoreSupport.h"
+#include "support/CookieFixtures.h"
 #include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -36,26 +37,10 @@ protected:
     std::string cookies(const std::string& relative, const std::vector<std::string>& hosts)
     {
         const std::string path = volume.home(profile + relative);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const test::Db db(path);
-        db.exec(test::profileSchema("chrome-Cookies"));
-        int n = 0;
-        for (const auto& host : hosts)
-            db.exec("INSERT INTO cookies VALUES (13300000000000000, '" + host + "', '', 'n" + std::to_string(n++) +
-                    "', 'v', x'', '/', 13400000000000000, 0, 0, 13300000000000000, 1, 1, 1, 0, 1, 80, 0, 0, 0);");
+        test::writeChromeCookies(path, hosts);
         return path;
     }
-    static std::vector<std::string> hostsIn(const std::string& path)
-    {
-        std::vector<std::string> out;
-        const test::Db db(path, SQLITE_OPEN_READONLY);
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db.get(), "SELECT host_key FROM cookies ORDER BY 1", -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW)
-            out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-        sqlite3_finalize(s);
-        return out;
-    }
+    static std::vector<std::string> hostsIn(const std::string& path) { return test::cookieHosts(path); }
     // The Cookies item as the scan builds it: the database, its journal, a file of no site.
     ItemList cookiesItem(const std::vector<std::string>& paths)
     {

@@ -6,6 +6,7 @@
 #include "core/model/SizeAccounting.h"
 #include "core/platform/PosixFileManager.h"
 #include "KeepStoreSupport.h"
+#include "support/CookieFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,8 @@ protected:
     std::string chromeCookies(const std::string& profile, const std::vector<std::string>& hosts)
     {
         const std::string path = volume.home("Library/Application Support/Google/Chrome/" + profile + "/Cookies");
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        const test::Db db(path);
-        db.exec(test::profileSchema("chrome-Cookies"));
-        int n = 0;
         // Values big enough that each row fills pages of its own.
-        for (const auto& host : hosts)
-            db.exec("INSERT INTO cookies VALUES (13300000000000000, '" + host + "', '', 'n" + std::to_string(n++) +
-                    "', '" + std::string(3000, 'v') + "', x'', '/', 13400000000000000, 0, 0, 13300000000000000, 1, 1, "
-                    "1, 0, 1, 80, 0, 0, 0);");
+        test::writeChromeCookies(path, hosts, 3000);
         return path;
     }
     ScanCategoryPtr category(const std::string& name, std::vector<std::string> paths)

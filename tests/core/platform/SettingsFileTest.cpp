@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,24 @@ TEST_F(SettingsFileTest, ALockHeldByAnotherProgramLeavesTheFileAsItWas)
     EXPECT_FALSE(file.lastWriteSucceeded());
     EXPECT_EQ(readAll(path), kDesktopFile);
     EXPECT_TRUE(test::exists(path + ".lock")) << "another program's lock is not taken away";
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeReadIsNeverReplaced)
+{
+    // A folder where the file should be, and a file over the size read in full.
+    std::filesystem::create_directories(path);
+    SettingsFile folder(path);
+    folder.setStringList("KeepList", {"example.com"});
+    EXPECT_FALSE(folder.lastWriteSucceeded());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    std::filesystem::remove(path);
+
+    const std::string huge = "[General]\nother=" + std::string(5u << 20, 'x') + "\n";
+    volume.write(path, huge);
+    SettingsFile file(path);
+    file.setStringList("KeepList", {"example.com"});
+    EXPECT_FALSE(file.lastWriteSucceeded());
+    EXPECT_EQ(std::filesystem::file_size(path), huge.size());
 }
 
 TEST(SettingsFile, DesktopPathFollowsTheConfigFolder)
