@@ -35,6 +35,10 @@ void KeepListCleanSink::removePath(const std::string& path)
                         (result.reason.empty() ? std::string("it could not be filtered safely") : result.reason));
         break;
     case SiteStoreResult::Outcome::Filtered:
+        // Some of what was to go stayed (an entry of a folder of origins that could not be
+        // removed): the store is not clean.
+        if (!result.reason.empty() && mode_ == Mode::Clean)
+            leave(path, "partly cleaned, keeping the sites of the keep list: " + result.reason);
         break;
     }
     stores_.push_back({path, *kind, std::move(result)});

@@ -10,6 +10,7 @@
 #include "core/platform/PosixFileManager.h"
 #include "KeepStoreSupport.h"
 #include "support/CookieFixtures.h"
+#include "support/LockedFolder.h"
 #include "support/TestDoubles.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,27 @@ TEST_F(KeepListCleanTest, AStoreThatCannotBeFilteredStaysWithItsJournalAndIsRepo
     EXPECT_NE(stayed[0].reason.find("left as it was"), std::string::npos) << stayed[0].reason;
     EXPECT_EQ(stayed[1].path, link) << "in clean order";
     EXPECT_NE(stayed[1].reason, stayed[0].reason);
+}
+
+TEST_F(KeepListCleanTest, AFolderOfOriginsThatCouldNotBeEmptiedOfTheOtherSitesIsReported)
+{
+    const std::string folder = volume.home(profile + "IndexedDB");
+    const std::string kept = volume.write(profile + "IndexedDB/https_example.com_0.indexeddb.leveldb/CURRENT", "k");
+    const std::string stuck =
+        volume.write(profile + "IndexedDB/http_localhost_0.indexeddb.leveldb/held/000003.log", "localhost data");
+    const test::LockedFolder lock(std::filesystem::path(stuck).parent_path().string());
+    if (!lock.locked())
+        GTEST_SKIP() << "this file system cannot lock a folder";
+
+    KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), Mode::Clean);
+    cleanItems({getDicForList({folder}, "Local Storage (Default)")}, sink);
+
+    EXPECT_TRUE(exists(kept));
+    EXPECT_TRUE(exists(stuck));
+    const std::vector<NotCleaned> stayed = sink.takeNotCleaned();
+    ASSERT_EQ(stayed.size(), 1u) << "a clean that left a site's data behind is not reported as done";
+    EXPECT_EQ(stayed[0].path, folder);
+    EXPECT_NE(stayed[0].reason.find("could not be removed"), std::string::npos) << stayed[0].reason;
 }
 
 TEST_F(KeepListCleanTest, ThePreviewChangesNothingAndTellsWhatEachStoreKeeps)
