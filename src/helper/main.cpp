@@ -6,6 +6,7 @@
 
 #include "core/platform/ExecutablePath.h"
 #include "core/platform/InstanceChannel.h"
+#include "core/platform/VolumeChoice.h"
 #include "core/platform/Volume.h"
 
 #include <spawn.h>
@@ -30,15 +31,11 @@ std::string besideThisProgram(const std::string& name)
     return ::access(candidate.c_str(), X_OK) == 0 ? candidate : std::string();
 }
 
-struct HelperOptions {
-    std::string root = "/";
-    std::optional<std::string> user;
-};
-
-// --root DIR, --user NAME, or their --option=value forms; anything else is refused.
-std::optional<HelperOptions> parseOptions(int argc, char** argv)
+// --root DIR, --user NAME, --layout mac|linux, --home DIR, or their --option=value forms;
+// anything else is refused.
+std::optional<sweepora::VolumeChoice> parseOptions(int argc, char** argv)
 {
-    HelperOptions options;
+    sweepora::VolumeChoice options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         std::optional<std::string> value;
@@ -49,12 +46,18 @@ std::optional<HelperOptions> parseOptions(int argc, char** argv)
         } else if (i + 1 < argc) {
             value = argv[++i];
         }
-        if (!value || (name != "--root" && name != "--user"))
+        if (!value)
             return std::nullopt;
         if (name == "--root")
             options.root = *value;
-        else
+        else if (name == "--user")
             options.user = *value;
+        else if (name == "--home")
+            options.home = *value;
+        else if (name == "--layout" && sweepora::layoutNamed(*value))
+            options.layout = sweepora::layoutNamed(*value);
+        else
+            return std::nullopt;
     }
     return options;
 }
@@ -65,11 +68,14 @@ int main(int argc, char** argv)
 {
     const auto options = parseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: SweeporaHelper [--root DIR] [--user NAME]\n");
+        std::fprintf(stderr, "usage: SweeporaHelper [--root DIR] [--user NAME] [--layout mac|linux] [--home DIR]\n");
         return 1;
     }
-    const std::string login = options->user.value_or(sweepora::Volume::currentLoginName());
-    const std::string socket = sweepora::instanceSocketPath(options->root, login);
+    std::vector<std::string> warnings;
+    const sweepora::Volume volume = sweepora::chooseVolume(*options, warnings);
+    for (const auto& warning : warnings)
+        std::fprintf(stderr, "SweeporaHelper: %s\n", warning.c_str());
+    const std::string socket = sweepora::instanceSocketPath(volume);
     switch (sweepora::sendInstanceRequest(socket, {sweepora::kInstancePing, {}})) {
     case sweepora::HandOff::Answered:
         return 0;
@@ -83,9 +89,9 @@ int main(int argc, char** argv)
 
     const std::string beside = besideThisProgram("sweepora");
     std::string program = beside.empty() ? std::string("sweepora") : beside;
-    std::vector<std::string> words = {program, "--root", options->root};
-    if (options->user)
-        words.insert(words.end(), {"--user", *options->user});
+    std::vector<std::string> words = {program};
+    for (auto& word : sweepora::volumeArguments(volume))
+        words.push_back(std::move(word));
     std::vector<char*> childArgv;
     for (auto& word : words)
         childArgv.push_back(word.data());

@@ -97,7 +97,7 @@ private slots:
             QVERIFY(entry.open(QIODevice::ReadOnly));
             // Started at login, the helper opens this volume for this login.
             const QByteArray exec = entry.readAll();
-            QVERIFY2(exec.contains(" --root " + QByteArray::fromStdString(volume_.root()) + " --user alice\n"),
+            QVERIFY2(exec.contains(" --root " + QByteArray::fromStdString(volume_.root()) + " --user alice --layout mac\n"),
                      exec.constData());
         }
         {

@@ -59,15 +59,32 @@ std::string runtimeFolder()
     return isOwnFolder(fallback, true) ? fallback : std::string();
 }
 
-std::string instanceSocketPath(const std::string& root, const std::string& login)
+namespace {
+
+std::string socketPathFor(const std::string& key)
 {
     const std::string folder = runtimeFolder();
     if (folder.empty())
         return {};
     char hash[17];
-    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(instanceKey(root, login))));
+    std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(fnv1a(key)));
     std::string path = folder + "/sweepora-" + hash + ".socket";
     return path.size() < sizeof(sockaddr_un{}.sun_path) ? path : std::string();
+}
+
+} // namespace
+
+std::string instanceSocketPath(const std::string& root, const std::string& login)
+{
+    return socketPathFor(instanceKey(root, login));
+}
+
+std::string instanceSocketPath(const Volume& volume)
+{
+    // A Linux home is known by its folder, apart from any macOS volume rooted at that folder.
+    if (volume.layout() == Layout::LinuxHome)
+        return socketPathFor(instanceKey(volume.homeUrl(), volume.user()) + std::string("\0linux home", 11));
+    return instanceSocketPath(volume.root().empty() ? "/" : volume.root(), volume.user());
 }
 
 std::string encodeInstanceRequest(const InstanceRequest& request)

@@ -7,6 +7,8 @@
 // A request is "<length>\n" followed by that many bytes: a verb and its arguments, each
 // ended by a NUL byte. The answer is "ok\n".
 
+#include "core/platform/Volume.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ inline constexpr std::size_t kInstanceRequestLimit = 64 * 1024;
 
 // The socket's path for this root and login; "" without a runtime folder.
 [[nodiscard]] std::string instanceSocketPath(const std::string& root, const std::string& login);
+// The same for a volume: its root and login, or for a Linux home the home folder and login.
+[[nodiscard]] std::string instanceSocketPath(const Volume& volume);
 
 [[nodiscard]] std::string encodeInstanceRequest(const InstanceRequest& request);
 

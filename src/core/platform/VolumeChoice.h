@@ -35,4 +35,8 @@ using Environment = std::function<std::optional<std::string>(const char* name)>;
 // The volume the options name, with the process's environment.
 [[nodiscard]] Volume chooseVolume(const VolumeChoice& choice, std::vector<std::string>& warnings);
 
+// The options that name this volume again, for a later start (at login): "--root", "--user" and
+// "--layout", and for a Linux home "--home".
+[[nodiscard]] std::vector<std::string> volumeArguments(const Volume& volume);
+
 } // namespace sweepora

@@ -1,5 +1,7 @@
 #include "gui/app/AppDelegate.h"
 
+#include "core/platform/VolumeChoice.h"
+
 #include "core/adult/SweepTick.h"
 #include "core/adult/WordList.h"
 #include "core/platform/Bookmarks.h"
@@ -42,7 +44,7 @@ struct AppDelegate::Shell {
           grant(app.volume_, defaults, bookmarks),
           hdAccess(grant, *app.log_),
           // Start at login opens this same volume for this same login.
-          loginItems({"--root", app.volume_.root(), "--user", app.volume_.user()}),
+          loginItems(volumeArguments(app.volume_)),
           sweep(app.volume_, app.fileManager_, *app.workspace_, app.dispatch_, *app.log_)
     {
     }

@@ -33,7 +33,9 @@ int runDesktop(int argc, char** argv, const VolumeChoice& choice)
     }
     // One application per user and volume: a later launch hands its arguments to the running
     // one, which brings its window back, and ends here without opening the display.
-    const std::string socketPath = instanceSocketPath(root, user.value_or(Volume::currentLoginName()));
+    std::vector<std::string> warnings;
+    Volume volume = chooseVolume(choice, warnings);
+    const std::string socketPath = instanceSocketPath(volume);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (sendInstanceRequest(socketPath, {kInstanceShow, arguments}) == HandOff::Answered)
         return 0;
@@ -59,8 +61,7 @@ int runDesktop(int argc, char** argv, const VolumeChoice& choice)
     DesktopOptions options;
     options.root = root;
     options.user = user;
-    std::vector<std::string> warnings;
-    options.volume = chooseVolume(choice, warnings);
+    options.volume = std::move(volume);
     for (const auto& warning : warnings)
         std::fprintf(stderr, "sweepora: %s\n", warning.c_str());
     AppDelegate delegate(std::move(options));

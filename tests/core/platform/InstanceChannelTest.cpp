@@ -1,4 +1,5 @@
 #include "core/platform/InstanceChannel.h"
+#include "core/platform/VolumeChoice.h"
 #include "support/TempVolume.h"
 
 #include <sys/socket.h>
@@ -9,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace sweepora {
 namespace {
@@ -27,6 +29,37 @@ TEST(InstanceChannel, OneSocketPerNormalRootAndLogin)
     // The root and the login cannot be traded for each other.
     EXPECT_NE(instanceKey("/a", "b/c"), instanceKey("/a/b", "c"));
     EXPECT_EQ(instanceKey("/", "alice"), std::string("/\0alice", 7));
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A start at login names the same volume as the application that switched it on, and finds
+// that application by the same socket.
+TEST(InstanceChannel, TheArgumentsOfAVolumeNameItAgain)
+{
+    test::TempVolume v;
+    ::setenv("XDG_RUNTIME_DIR", v.root().c_str(), 1);
+    const Volume system("/", "alice");
+    EXPECT_EQ(volumeArguments(system), (std::vector<std::string>{"--root", "/", "--user", "alice", "--layout", "mac"}))
+        << "the running system's root is \"/\", never an empty word";
+    const Volume mac("/Volumes/Mac", "alice");
+    EXPECT_EQ(volumeArguments(mac),
+              (std::vector<std::string>{"--root", "/Volumes/Mac", "--user", "alice", "--layout", "mac"}));
+    const Volume home = Volume::linuxHome("/", "/home/alice", "alice");
+    EXPECT_EQ(volumeArguments(home),
+              (std::vector<std::string>{"--root", "/", "--user", "alice", "--layout", "linux", "--home", "/home/alice"}));
+
+    for (const Volume* volume : {&system, &mac, &home}) {
+        std::vector<std::string> warnings;
+        const auto words = volumeArguments(*volume);
+        VolumeChoice again{words[1], words[3], layoutNamed(words[5]), {}};
+        if (words.size() > 6)
+            again.home = words[7];
+        EXPECT_EQ(instanceSocketPath(chooseVolume(again, warnings)), instanceSocketPath(*volume)) << words[1];
+    }
+    EXPECT_EQ(instanceSocketPath(system), instanceSocketPath("/", "alice"));
+    EXPECT_NE(instanceSocketPath(home), instanceSocketPath(Volume("/home/alice", "alice")))
+        << "a Linux home and a macOS volume rooted at the same folder are two volumes";
+    EXPECT_NE(instanceSocketPath(home), instanceSocketPath(Volume::linuxHome("/", "/home/other", "alice")));
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
