@@ -1,11 +1,16 @@
 #include "cli/DemoVolume.h"
 
 #include "cli/BrowserSchemas.h"
+#include "core/keep/BinaryCookies.h"
 
+#include <leveldb/db.h>
+#include <leveldb/write_batch.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -219,6 +224,96 @@ void writeSafariTabs(const std::string& path, const char* profileId)
 
 } // namespace
 
+// A cookie database with a cookie or two for each of a few sites, so that the keep list has
+// sites to offer.
+void writeChromeCookies(const std::string& path, std::int64_t seed)
+{
+    // A journal left beside a database is one SQLite would try to play back.
+    std::error_code ec;
+    fs::remove(path + "-journal", ec);
+    Writer db(path);
+    db.exec(kChromeCookiesSchema);
+    db.exec("INSERT INTO meta VALUES ('version', '24'), ('last_compatible_version', '24')");
+    const char* hosts[] = {".example.com", "mail.example.com", ".news.example.org", "shop.example.net", ".tracker.example"};
+    std::int64_t n = 0;
+    for (const char* host : hosts)
+        for (const char* name : {"session", "prefs"}) {
+            const std::int64_t created = 13380000000000000 + seed * 1000 + n++;
+            db.insert("INSERT INTO cookies VALUES (?1, ?2, '', ?3, '', randomblob(48), '/', ?1 + 31536000000000, 1, 1, "
+                      "?1, 1, 1, 1, 0, 2, 443, ?1, 0, 0)",
+                      {integer(created), text(host), text(name)});
+        }
+}
+
+void writeFirefoxCookies(const std::string& path)
+{
+    Writer db(path);
+    db.exec(kFirefoxCookiesSchema);
+    const char* hosts[] = {".example.org", "www.example.org", ".video.example.com", "login.example.net"};
+    for (const char* host : hosts)
+        for (const char* name : {"sid", "consent"})
+            db.insert("INSERT INTO moz_cookies (name, value, host, path, expiry, lastAccessed, creationTime, "
+                      "isSecure, isHttpOnly) VALUES (?1, 'v', ?2, '/', 1893456000, 1734480000000000, "
+                      "1734480000000000, 1, 1)",
+                      {text(name), text(host)});
+}
+
+// A LevelDB folder holding these keys, as Chrome writes its Local Storage and its origin map.
+void writeLevelDb(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& keys)
+{
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    makeFolder(fs::path(folder).parent_path().string());
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB* raw = nullptr;
+    if (!leveldb::DB::Open(options, folder, &raw).ok())
+        throw std::runtime_error("cannot create " + folder);
+    const std::unique_ptr<leveldb::DB> db(raw);
+    leveldb::WriteBatch batch;
+    for (const auto& [key, value] : keys)
+        batch.Put(key, value);
+    if (!db->Write(leveldb::WriteOptions(), &batch).ok())
+        throw std::runtime_error("cannot write " + folder);
+}
+
+void writeFirefoxWebStorage(const std::string& path)
+{
+    Writer db(path);
+    db.exec(kFirefoxWebappsStoreSchema);
+    // Firefox's origin key: the host reversed, with a dot, then the scheme and the port.
+    db.exec("INSERT INTO webappsstore2 VALUES ('', 'gro.elpmaxe.www.:https:443', '', 'theme', 'dark'), "
+            "('', 'elpmaxe.rekcart.:https:443', '', 'visitor', 'a81f09c2')");
+}
+
+// Safari's cookie file: a page of cookies for a few sites, with its checksum and footer.
+void writeSafariCookies(const std::string& path, const std::vector<const char*>& domains)
+{
+    std::vector<BinaryCookie> page;
+    for (const char* domain : domains)
+        for (const char* name : {"session", "prefs"}) {
+            BinaryCookie cookie{.domain = domain, .name = name, .path = "/", .value = "v", .flags = 1,
+                                .expiry = 820000000, .creation = 756000000, .record = {}};
+            cookie.record = binaryCookieRecord(cookie);
+            page.push_back(std::move(cookie));
+        }
+    makeFolder(fs::path(path).parent_path().string());
+    writeFile(path, writeBinaryCookies({.pages = {std::move(page)}, .trailer = {}}));
+}
+
+// Chrome's Local Storage (two sites) and the origin map of its File System folder.
+void writeChromeSiteData(const std::string& profile)
+{
+    using namespace std::string_literals;
+    writeLevelDb(joinPath(profile, "Local Storage/leveldb"),
+                 {{"VERSION", "1"},
+                  {"META:https://www.example.com", "\x08\x80\xe0\xa1\x9c\x8f\xb1\xe4\x17\x10\x0c"s},
+                  {"_https://www.example.com\0\x01theme"s, "\x01" "dark"s},
+                  {"META:https://tracker.example", "\x08\x80\xe0\xa1\x9c\x8f\xb1\xe4\x17\x10\x10"s},
+                  {"_https://tracker.example\0\x01visitor"s, "\x01" "a81f09c2"s}});
+    writeLevelDb(joinPath(profile, "File System/Origins"), {{"ORIGIN:https_www.example.com_0", "000"}});
+}
+
 void writeHistories(const Volume& volume)
 {
     writeSafariHistory(volume.home("Library/Safari/History.db"));
@@ -229,6 +324,20 @@ void writeHistories(const Volume& volume)
     writeChromeHistory(joinPath(chrome, "Default/History"), 2);
     writeChromeHistory(joinPath(chrome, "Profile 1/History"), 4);
     writeFirefoxPlaces(volume.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/places.sqlite"));
+    std::int64_t seed = 0;
+    for (const char* profile : {"Default", "Profile 1"}) {
+        for (const char* cookies : {"Cookies", "Network/Cookies"})
+            writeChromeCookies(joinPath(joinPath(chrome, profile), cookies), ++seed);
+        writeChromeSiteData(joinPath(chrome, profile));
+    }
+    const std::string firefox = volume.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release");
+    writeFirefoxCookies(joinPath(firefox, "cookies.sqlite"));
+    writeFirefoxWebStorage(joinPath(firefox, "webappsstore.sqlite"));
+    writeSafariCookies(volume.home("Library/Cookies/Cookies.binarycookies"),
+                       {".example.com", "www.example.com", ".news.example.org", ".tracker.example"});
+    writeSafariCookies(volume.home("Library/Containers/com.apple.Safari/Data/Library/Cookies/Cookies.binarycookies"),
+                       {".example.com", ".shop.example.net"});
+    writeSafariCookies(volume.home("Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies"), {".safebrowsing.example"});
 }
 
 } // namespace sweepora::cli::demo

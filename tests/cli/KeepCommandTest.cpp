@@ -27,9 +27,15 @@ protected:
         const auto r = test::writeDemoVolume(v);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         fs::create_directories(config);
-        // The demo's other stores of these items are not databases; they would be left.
-        fs::remove(v.home("Library/Application Support/Google/Chrome/Default/Network/Cookies"));
-        fs::remove(v.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/webappsstore.sqlite"));
+        // Only the two stores below hold cookies: the demo's others go.
+        for (const char* store : {"Library/Application Support/Google/Chrome/Default/Network/Cookies",
+                                  "Library/Application Support/Google/Chrome/Profile 1/Cookies",
+                                  "Library/Application Support/Google/Chrome/Profile 1/Network/Cookies",
+                                  "Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/webappsstore.sqlite",
+                                  "Library/Cookies/Cookies.binarycookies",
+                                  "Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies",
+                                  "Library/Containers/com.apple.Safari/Data/Library/Cookies/Cookies.binarycookies"})
+            fs::remove(v.home(store));
         chromeCookies = v.home("Library/Application Support/Google/Chrome/Default/Cookies");
         firefoxCookies = v.home("Library/Application Support/Firefox/Profiles/q8x2m1vd.default-release/cookies.sqlite");
         for (const auto& store : {chromeCookies, firefoxCookies})
@@ -109,7 +115,7 @@ TEST_F(KeepCommandTest, SitesCountsTheCookiesOfEachSitePerBrowser)
                 cookieItems[std::string(category["Name"]) + "/" + std::string(item["NameText"])] = item;
     EXPECT_EQ(cookieItems["Chrome/Cookies (Person 1)"].value("keptSites", 0), 1) << cookieItems["Chrome/Cookies (Person 1)"];
     EXPECT_EQ(cookieItems["Firefox/Cookies"].value("keptSites", 0), 1);
-    EXPECT_FALSE(cookieItems["Chrome/Cookies (Work)"].contains("keptSites")) << "its store is no database";
+    EXPECT_FALSE(cookieItems["Chrome/Cookies (Work)"].contains("keptSites")) << "it has no cookie store";
 }
 
 TEST_F(KeepCommandTest, CleanKeepFiltersTheCookieDatabasesForThisRunOnly)
@@ -148,9 +154,9 @@ TEST_F(KeepCommandTest, CleanKeepFiltersTheCookieDatabasesForThisRunOnly)
 
 TEST_F(KeepCommandTest, AStoreThatCannotBeFilteredIsLeftAndNamed)
 {
-    // The demo's Safari cookie files are no binary cookie files; with a keep list they stay.
+    // A Safari cookie file that is no binary cookie file stays when a keep list is in use.
     ASSERT_EQ(run({"keep", "add", "example.com"}).exitCode, 0);
-    const std::string safari = v.home("Library/Cookies/Cookies.binarycookies");
+    const std::string safari = v.write("Library/Cookies/Cookies.binarycookies", std::string(3000, 'x'));
     const std::string before = test::readAll(safari);
     auto clean = run(volumeArgs({"clean", "--yes", "--select-none", "--select", "Safari/Cookies"}));
     EXPECT_EQ(clean.exitCode, 4) << clean.err;

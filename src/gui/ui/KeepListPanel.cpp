@@ -1,5 +1,7 @@
 #include "gui/ui/KeepListPanel.h"
 
+#include "gui/ui/DialogWindow.h"
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -64,6 +66,13 @@ KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> coo
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 16);
+    // A panel has no title bar of its own: it says what it is at its top.
+    auto* title = new QLabel(windowTitle());
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    title->setFont(titleFont);
+    layout->addWidget(title);
     layout->addWidget(intro);
     layout->addWidget(heading(QStringLiteral("Kept sites")));
     layout->addWidget(entries, 2);
@@ -73,7 +82,8 @@ KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> coo
     layout->addWidget(heading(QStringLiteral("Sites that have cookies now (tick to keep)")));
     layout->addWidget(sites, 3);
     layout->addLayout(closeRow);
-    resize(460, 520);
+    resize(460, 540);
+    makeDialogOf(this, parent);
 
     connect(addButton, &QPushButton::clicked, this, &KeepListPanel::addTyped);
     connect(field, &QLineEdit::returnPressed, this, &KeepListPanel::addTyped);
