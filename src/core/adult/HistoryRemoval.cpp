@@ -15,9 +15,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace sweepora {
@@ -303,7 +306,7 @@ HistoryOutcome removeInOneTransaction(sqlite3* db, const MatchTarget& target, co
 } // namespace
 
 HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTarget& target,
-                                          const LikeMatcher* matcher)
+                                          const LikeMatcher* matcher, const std::function<void()>& committed)
 {
     OpenedParent parent;
     const HistoryOutcome checked = openChecked(path, parent);
@@ -333,6 +336,8 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const MatchTa
         return HistoryOutcome::Done;
     bool deleted = false;
     const HistoryOutcome outcome = removeInOneTransaction(db, target, *matcher, deleted);
+    if (outcome == HistoryOutcome::Done && committed)
+        committed();
     // A database that lost rows is rebuilt; one with nothing to delete is not rewritten.
     if (deleted)
         rebuildDatabase(connection, folder, parent.name);
@@ -349,19 +354,34 @@ HistoryOutcome HistoryRemoval::report(const std::string& path, HistoryOutcome ou
 HistoryOutcome HistoryRemoval::removeRows(const Browser& browser, const std::string& path,
                                           const LikeMatcher* matcher)
 {
+    // The stores beside the history that hold the same addresses, cleaned once the history's
+    // rows are gone: on a thread of their own while the history is rebuilt (each store is its
+    // own file, with its own connection and transaction). One that is missing or broken is
+    // passed over.
+    const auto cleanCompanions = [this, &browser, &path, matcher] {
+        const std::string folder = parentPath(path);
+        for (const auto& store : browser.companionStores) {
+            const std::string base =
+                store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
+            (void)removeFrom(joinPath(base, store.file),
+                             {store.table, store.urlColumn, store.idColumn, store.cleanup}, matcher);
+        }
+    };
+    std::future<void> companions;
+    const auto startCompanions = [&] {
+        try {
+            companions = std::async(std::launch::async, cleanCompanions);
+        } catch (const std::system_error&) {  // no thread to be had: after the rebuild, here
+        }
+    };
     const HistoryOutcome outcome =
-        removeFrom(path, {browser.historyTables.table, "url", "id", browser.historyCleanup}, matcher);
+        removeFrom(path, {browser.historyTables.table, "url", "id", browser.historyCleanup}, matcher, startCompanions);
+    if (companions.valid())
+        companions.get();
+    else if (outcome == HistoryOutcome::Done)
+        cleanCompanions();
     if (outcome != HistoryOutcome::Done)
         return report(path, outcome);
-    // The stores beside the history that hold the same addresses; one that is missing or
-    // broken is passed over.
-    const std::string folder = parentPath(path);
-    for (const auto& store : browser.companionStores) {
-        const std::string base =
-            store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
-        (void)removeFrom(joinPath(base, store.file), {store.table, store.urlColumn, store.idColumn, store.cleanup},
-                         matcher);
-    }
     return outcome;
 }
 

@@ -13,6 +13,7 @@
 #include "core/platform/SystemLog.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,9 +86,10 @@ private:
     HistoryOutcome deleteAdultHistory(const Browser& browser, const std::string& path);
     // Opens the checked database's folder (fd -1 with the reason when the rules refuse it).
     [[nodiscard]] HistoryOutcome openChecked(const std::string& path, OpenedParent& parent) const;
-    // Opens the database, removes the rows the matcher takes (none without one) and their visits.
+    // Opens the database, removes the rows the matcher takes (none without one) and their visits;
+    // `committed` runs once they are gone, before the database is rebuilt.
     [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const MatchTarget& target,
-                                            const LikeMatcher* matcher);
+                                            const LikeMatcher* matcher, const std::function<void()>& committed = {});
     // The database's rows, then the companion stores beside it.
     HistoryOutcome removeRows(const Browser& browser, const std::string& path, const LikeMatcher* matcher);
     // Logs a database that was not cleaned.
