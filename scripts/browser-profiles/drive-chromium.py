@@ -21,6 +21,8 @@ import subprocess
 import sys
 import time
 
+import visits
+
 
 class Browser:
     def __init__(self, cmd, env):
@@ -169,25 +171,12 @@ def bookmark(browser, url, title):
     return made
 
 
-def wait_for_file(path, timeout=15):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if os.path.isfile(path) and not os.path.exists(path + ".crdownload"):
-            return True
-        time.sleep(0.2)
-    return False
-
-
 def main():
     args = sys.argv[1:]
     if len(args) < 5 or args[3] != "--":
         sys.exit(__doc__)
     base, home, downloads, cmd = args[0].rstrip("/"), args[1], args[2], args[4:]
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    env = visits.browser_env(home)
     browser = Browser(cmd + ["--remote-debugging-pipe", "about:blank"], env)
     try:
         log(f"version {browser.call('Browser.getVersion').get('product')}")
@@ -206,26 +195,7 @@ def main():
             browser.call(f"{domain}.enable", session=session)
         page = Page(browser, session)
 
-        # 1. The home page, typed; its form submitted; the download link clicked.
-        page.navigate(f"{base}/index.html")
-        page.submit_form("hello sweepora")
-        page.click("#download")
-        target_file = os.path.join(downloads, "download.bin")
-        if wait_for_file(target_file):
-            log(f"downloaded {target_file}")
-        else:
-            log(f"download.bin did not arrive in {downloads} (listing: {os.listdir(downloads) if os.path.isdir(downloads) else 'none'})")
-        # 2. The adult page, typed; a search for the adult address typed into its form.
-        page.navigate(f"{base}/xxx-video.html")
-        page.submit_form("hot xxx-video clips")
-        # 3. The news page, reached by clicking a link on the adult page (a link visit
-        #    whose referrer is the adult page).
-        page.click("#to-news")
-        page.wait_done(f"{base}/news.html")
-        page.submit_form("weather tomorrow")
-        # 4. The page that is bookmarked in Firefox, typed.
-        page.navigate(f"{base}/bookmarked.html")
-        page.submit_form("bookmarked note")
+        visits.visit_pages(page, base, downloads, ".crdownload", log)
         # 5. Bookmark it on the bookmarks bar, in a second tab on chrome://bookmarks, whose
         #    page has the chrome.bookmarks API (the bookmark manager's own); that tab is
         #    then closed, as a person would.

@@ -24,6 +24,8 @@ import subprocess
 import sys
 import time
 
+import visits
+
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
 
@@ -127,26 +129,12 @@ PlacesUtils.bookmarks.insert({
 """
 
 
-def wait_for_file(path, timeout=15):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if os.path.isfile(path) and os.path.getsize(path) > 0 and not os.path.exists(path + ".part"):
-            return True
-        time.sleep(0.2)
-    return False
-
-
 def main():
     args = sys.argv[1:]
     if len(args) < 6 or args[4] != "--":
         sys.exit(__doc__)
     base, home, downloads, port, cmd = args[0].rstrip("/"), args[1], args[2], int(args[3]), args[5:]
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"),
-               XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-               MOZ_CRASHREPORTER_DISABLE="1")
-    env.pop("DISPLAY", None)
-    env.pop("WAYLAND_DISPLAY", None)
+    env = visits.browser_env(home, MOZ_CRASHREPORTER_DISABLE="1")
     proc = subprocess.Popen(cmd + ["--marionette", "--remote-allow-system-access"], env=env, stdin=subprocess.DEVNULL,
                             start_new_session=True)
     quit_sent = False
@@ -157,31 +145,14 @@ def main():
         log(f"version {c.get('browserName')} {c.get('browserVersion')}")
         page = Page(m)
 
-        # 1. The home page, typed; its form submitted; the download link clicked.
-        page.navigate(f"{base}/index.html")
-        page.submit_form("hello sweepora")
-        page.click("#download")
-        target_file = os.path.join(downloads, "download.bin")
-        if wait_for_file(target_file):
-            log(f"downloaded {target_file}")
-        else:
-            log(f"download.bin did not arrive in {downloads} (listing: {os.listdir(downloads) if os.path.isdir(downloads) else 'none'})")
-        # 2. The adult page, typed; a search for the adult address typed into its form.
-        page.navigate(f"{base}/xxx-video.html")
-        page.submit_form("hot xxx-video clips")
-        # 3. The news page, reached by clicking a link on the adult page.
-        page.click("#to-news")
-        page.wait_done(f"{base}/news.html")
-        page.submit_form("weather tomorrow")
-        # 4. The bookmarked page, typed, then bookmarked on the toolbar as Ctrl+D would.
-        page.navigate(f"{base}/bookmarked.html")
-        page.submit_form("bookmarked note")
+        visits.visit_pages(page, base, downloads, ".part", log)
+        # 5. The bookmarked page, bookmarked on the toolbar as Ctrl+D would.
         m.call("Marionette:SetContext", {"value": "chrome"})
         made = m.call("WebDriver:ExecuteAsyncScript", {
             "script": BOOKMARK_SCRIPT, "args": [f"{base}/bookmarked.html", "Bookmarked page"]})
         log(f"bookmark: {made.get('value')}")
         m.call("Marionette:SetContext", {"value": "content"})
-        # 5. The second adult page, typed (no page links to it), then bookmarked on the
+        # 6. The second adult page, typed (no page links to it), then bookmarked on the
         #    toolbar the same way: a bookmarked page whose address holds the adult word.
         page.navigate(f"{base}/xxx-saved.html")
         m.call("Marionette:SetContext", {"value": "chrome"})
