@@ -84,7 +84,7 @@ std::string instanceSocketPath(const Volume& volume)
     // A Linux home is known by its folder, apart from any macOS volume rooted at that folder.
     if (volume.layout() == Layout::LinuxHome)
         return socketPathFor(instanceKey(volume.homeUrl(), volume.user()) + std::string("\0linux home", 11));
-    return instanceSocketPath(volume.root().empty() ? "/" : volume.root(), volume.user());
+    return instanceSocketPath(volume.rootFolder(), volume.user());
 }
 
 std::string encodeInstanceRequest(const InstanceRequest& request)

@@ -24,7 +24,7 @@ std::string Volume::description() const
 {
     if (layout_ == Layout::LinuxHome)
         return "This computer (" + homeUrl() + ")";
-    return "macOS volume at " + (root_.empty() ? std::string("/") : root_);
+    return "macOS volume at " + rootFolder();
 }
 
 std::string Volume::currentLoginName()

@@ -39,6 +39,8 @@ public:
     static std::string currentLoginName();
 
     [[nodiscard]] const std::string& root() const { return root_; }
+    // The root as a folder to name to the user or on a command line: "/" for the running system.
+    [[nodiscard]] std::string rootFolder() const { return root_.empty() ? std::string("/") : root_; }
     [[nodiscard]] const std::string& user() const { return user_; }
     [[nodiscard]] Layout layout() const { return layout_; }
     [[nodiscard]] const LinuxFolders& linuxFolders() const { return linux_; }

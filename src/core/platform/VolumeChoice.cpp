@@ -112,9 +112,8 @@ Volume chooseVolume(const VolumeChoice& choice, std::vector<std::string>& warnin
 
 std::vector<std::string> volumeArguments(const Volume& volume)
 {
-    // The running system's root is kept as "" inside the volume; on a command line it is "/".
     // The layout is named: the choice made without it could differ at the next start.
-    std::vector<std::string> words = {"--root", volume.root().empty() ? "/" : volume.root(), "--user", volume.user()};
+    std::vector<std::string> words = {"--root", volume.rootFolder(), "--user", volume.user()};
     if (volume.layout() == Layout::LinuxHome)
         words.insert(words.end(), {"--layout", "linux", "--home", volume.homeUrl()});
     else
