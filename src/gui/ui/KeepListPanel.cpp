@@ -67,9 +67,8 @@ KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> coo
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 16);
     // A panel has no title bar of its own: it says what it is at its top.
-    auto* title = new QLabel(windowTitle());
+    auto* title = heading(windowTitle());
     QFont titleFont = title->font();
-    titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     title->setFont(titleFont);
     layout->addWidget(title);
