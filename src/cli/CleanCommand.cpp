@@ -1,4 +1,3 @@
-#include "core/browsers/BrowserModel.h"
 #include "cli/CleanGuardFrontEnd.h"
 #include "cli/CleanSelection.h"
 #include "cli/Commands.h"
@@ -8,6 +7,7 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/WordList.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/clean/CleanController.h"
 #include "core/clean/DryRunCleanSink.h"
 #include "core/clean/FileCleanSink.h"
@@ -65,12 +65,12 @@ void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
             continue;
         }
         std::cout << "history: " << printableText(e.path) << " (" << e.nameText;
-        if (browserForHistoryItem(e.nameText)) {
+        if (e.rows == HistoryRows::All) {
             std::cout << ": every history row and its pages' icons; bookmarked pages keep their place)\n";
             continue;
         }
         std::cout << ": the rows whose address holds a word of the list";
-        if (const Browser* browser = browserForAdultHistoryItem(e.nameText)) {
+        if (const Browser* browser = e.browser) {
             const auto& files = browser->historySessionFiles;
             for (std::size_t i = 0; i < files.size(); ++i)
                 std::cout << (i == 0 ? ", and \"" : i + 1 == files.size() ? "\" and \"" : "\", \"") << files[i];
@@ -231,7 +231,7 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
     CategoryList& categories = session.driver.availbleApp();
     const ItemList ticked = tickedItems(categories);
     const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
-        return !i->AllList && i->Path && isAdultHistoryItemName(i->NameText);
+        return !i->AllList && i->Path && i->kind == ItemKind::AdultHistory && i->browser;
     });
     // Without a list no row matches; say so rather than let the history look cleaned.
     if (historyTicked && !haveWords)

@@ -1,4 +1,4 @@
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "cli/Commands.h"
 #include "cli/ScanSession.h"
 #include "cli/SweepSummary.h"

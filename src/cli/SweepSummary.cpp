@@ -4,20 +4,18 @@
 
 #include <algorithm>
 #include <map>
-#include <string_view>
 
 namespace sweepora::cli {
 
 namespace {
 
-// "Chrome", or "Safari (Work)" for a further profile's item.
-std::string browserLabel(std::string_view nameText)
+// "Chrome", or "Safari (Work)" for a further profile's history.
+std::string browserLabel(const SweepRemoval& removal)
 {
-    const Browser* browser = browserForAdultHistoryItem(nameText);
-    if (!browser)
-        return printableText(nameText);
-    const std::string_view itemName = browser->adultHistoryName;
-    return browser->categoryName + printableText(nameText.substr(std::min(itemName.size(), nameText.size())));
+    std::string label = removal.browser ? removal.browser->categoryName : "";
+    if (!removal.profile.empty())
+        label += " (" + printableText(removal.profile) + ")";
+    return label;
 }
 
 std::string rowsText(std::size_t rows)
@@ -59,10 +57,10 @@ std::vector<std::string> sweepLines(std::vector<SweepRemoval> removals)
               [](const SweepRemoval& a, const SweepRemoval& b) { return a.order < b.order; });
     std::map<std::string, int> labels;
     for (const auto& removal : removals)
-        ++labels[browserLabel(removal.nameText)];
+        ++labels[browserLabel(removal)];
     std::vector<std::string> lines;
     for (const auto& removal : removals) {
-        std::string label = browserLabel(removal.nameText);
+        std::string label = browserLabel(removal);
         if (labels[label] > 1)
             label += " (" + printableText(removal.path) + ")";
         lines.push_back(label + ": " + outcomeText(removal));
@@ -83,7 +81,7 @@ std::vector<std::string> skippedLines(const std::vector<const Browser*>& running
     const std::string reason = namesText(running) + (running.size() == 1 ? " is running" : " are running");
     std::vector<const Browser*> told = running;
     for (const auto& item : wouldClean) {
-        const Browser* browser = item ? browserForAdultHistoryItem(item->NameText) : nullptr;
+        const Browser* browser = item && item->kind == ItemKind::AdultHistory ? item->browser : nullptr;
         if (!browser || std::find(told.begin(), told.end(), browser) != told.end())
             continue;
         told.push_back(browser);

@@ -1,6 +1,7 @@
 // A Chrome extension's "manifest.json" and its "messages.json" (the input split at a
 // "----" line): the reader never crashes and every record has its id folder as location.
 #include "FuzzVolume.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/extensions/PrivacyScan.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.write(version + "manifest.json", manifest);
     v.write(version + "_locales/en/messages.json", messages);
     const ScanEnv env{v.volume(), v.fileManager};
-    const auto records = PrivacyScan::getChromeExtantionList(env);
+    const auto records = PrivacyScan::getChromeExtantionList(env, chromeBrowser());
     if (!records)
         std::abort();
     for (const auto& r : *records)

@@ -44,9 +44,9 @@ public:
         events_.add("remove " + path);
         noteThread();
     }
-    void removeHistory(const std::string& nameText, const std::string& databasePath) override
+    void removeHistory(const ScanItem& item) override
     {
-        events_.add("history " + nameText + " " + databasePath);
+        events_.add("history " + item.NameText + " " + item.Path.value_or(""));
         noteThread();
     }
     // True while every call came on the thread that made the sink.

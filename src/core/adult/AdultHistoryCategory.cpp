@@ -1,18 +1,24 @@
 #include "core/adult/AdultHistoryCategory.h"
 
+#include "core/browsers/BrowserRegistry.h"
 #include "core/browsers/Presence.h"
 
 namespace sweepora {
 
 namespace {
 
-ScanItemPtr historyItem(std::string name, std::string path)
+// A further profile's item shows the profile's name after the browser's item name.
+ScanItemPtr historyItem(const Browser& browser, std::string database, std::string profile = {})
 {
     auto item = std::make_shared<ScanItem>();
-    item->NameText = name;
+    item->NameText = profile.empty() ? std::string(browser.adultHistoryName)
+                                     : std::string(browser.adultHistoryName) + " (" + profile + ")";
+    item->kind = ItemKind::AdultHistory;
+    item->browser = &browser;
+    item->historyProfile = std::move(profile);
     item->isChecked = kChecked;
     item->isEnabled = true;
-    item->Path = std::move(path);
+    item->Path = std::move(database);
     return item;
 }
 
@@ -27,11 +33,10 @@ ScanCategoryPtr addAdultContent(const ScanEnv& env)
         // A browser whose database cannot be named (Firefox without a default profile) has no
         // item; one installed in several data folders has one for each.
         for (auto& database : historyDatabasesOf(env, *browser))
-            items.push_back(historyItem(browser->adultHistoryName, std::move(database)));
+            items.push_back(historyItem(*browser, std::move(database)));
         // Safari 17's further profiles each keep a history of their own.
         for (auto& profile : historyProfilesOf(env, *browser))
-            items.push_back(historyItem(std::string(browser->adultHistoryName) + " (" + profile.displayName + ")",
-                                        std::move(profile.database)));
+            items.push_back(historyItem(*browser, std::move(profile.database), std::move(profile.displayName)));
     }
 
     auto category = std::make_shared<ScanCategory>();

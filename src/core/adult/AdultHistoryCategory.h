@@ -8,7 +8,8 @@
 
 namespace sweepora {
 
-// Scan step 4. Items in the order Google Chrome, Safari, Firefox, each only when installed.
+// The items in the registry's order for them (Chrome, Chromium, Safari, Firefox), each only when
+// its browser is installed.
 [[nodiscard]] ScanCategoryPtr addAdultContent(const ScanEnv& env);
 
 } // namespace sweepora

@@ -2,6 +2,7 @@
 
 #include "core/adult/LikeMatcher.h"
 #include "core/adult/SessionStore.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/platform/DatabaseCopy.h"
 #include "core/platform/HeldDatabase.h"
 #include "core/platform/ReplaceEntry.h"
@@ -767,13 +768,17 @@ HistoryOutcome HistoryRemoval::deleteFireFoxAdultHistory(const std::string& path
     return deleteAdultHistory(firefoxBrowser(), path).outcome;
 }
 
-std::optional<HistoryResult> HistoryRemoval::deleteForItemName(const std::string& nameText, const std::string& path)
+HistoryResult HistoryRemoval::deleteHistory(const Browser& browser, HistoryRows rows, const std::string& path)
 {
-    if (const Browser* browser = browserForAdultHistoryItem(nameText))
-        return deleteAdultHistory(*browser, path);
-    if (const Browser* browser = browserForHistoryItem(nameText))
-        return deleteEveryRow(*browser, path);
-    return std::nullopt;
+    return rows == HistoryRows::Adult ? deleteAdultHistory(browser, path) : deleteEveryRow(browser, path);
+}
+
+std::optional<HistoryResult> HistoryRemoval::deleteForItem(const ScanItem& item)
+{
+    const auto rows = historyRowsOf(item);
+    if (!rows || !item.browser || !item.Path)
+        return std::nullopt;
+    return deleteHistory(*item.browser, *rows, *item.Path);
 }
 
 // ---- The preview: the same checks, the same reads, nothing written -----------------------------
@@ -863,15 +868,13 @@ bool HistoryRemoval::planRows(const Browser& browser, const std::string& path, c
     return true;
 }
 
-std::vector<PlannedChange> HistoryRemoval::planForItemName(const std::string& nameText, const std::string& path,
-                                                           const GoneBefore& gone) const
+std::vector<PlannedChange> HistoryRemoval::planHistory(const Browser& browser, HistoryRows rows, const std::string& path,
+                                                       const GoneBefore& gone) const
 {
     std::vector<PlannedChange> plan;
-    const Browser* adult = browserForAdultHistoryItem(nameText);
-    const Browser* every = adult ? nullptr : browserForHistoryItem(nameText);
-    if ((!adult && !every) || (gone && gone(path)))
+    if (gone && gone(path))
         return plan;
-    const Browser& browser = adult ? *adult : *every;
+    const bool adult = rows == HistoryRows::Adult;
     try {
         if (!planRows(browser, path, adult ? adultMatcher() : &everyAddress(), gone, plan) || !adult)
             return plan;

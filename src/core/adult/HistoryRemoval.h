@@ -9,6 +9,7 @@
 #include "core/adult/LikeMatcher.h"
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserModel.h"
+#include "core/model/ScanRecords.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/SystemLog.h"
 
@@ -102,23 +103,25 @@ public:
     // its session files; the database is rebuilt as after any removal.
     HistoryOutcome deleteAllHistory(const Browser& browser, const std::string& path);
 
-    // Hands the path to the removal named by an adult-history item's "NameText", or to the
-    // removal of every row for a browser's history item; nothing for any other name. Every file
-    // it could not clean is in the result, and in the log ("History not cleaned: PATH (why)").
-    std::optional<HistoryResult> deleteForItemName(const std::string& nameText, const std::string& path);
+    // The removal of the rows asked for from the browser's history database at `path`. Every
+    // file it could not clean is in the result, and in the log ("History not cleaned: PATH (why)").
+    HistoryResult deleteHistory(const Browser& browser, HistoryRows rows, const std::string& path);
+    // The same for a history item (its browser, its kind, its "Path"); nothing for an item of
+    // files or of no browser, which the removal leaves alone.
+    std::optional<HistoryResult> deleteForItem(const ScanItem& item);
 
     // The checks the removal makes before it opens a database, without opening it: Done
     // when it would be searched.
     [[nodiscard]] HistoryOutcome checkDatabase(const std::string& path) const;
 
-    // What deleteForItemName would do, without changing anything: the files it would rewrite,
+    // What deleteHistory would do, without changing anything: the files it would rewrite,
     // remove or leave with a reason, in its order, read from the databases and session files as
     // they are now. `gone` tells which paths the clean will have removed before it gets here
-    // (they are passed over, as the removal would find nothing there). Empty for a name the
-    // removal does not know or a database it would not search.
+    // (they are passed over, as the removal would find nothing there). Empty for a database it
+    // would not search.
     using GoneBefore = std::function<bool(const std::string& path)>;
-    [[nodiscard]] std::vector<PlannedChange> planForItemName(const std::string& nameText, const std::string& path,
-                                                             const GoneBefore& gone) const;
+    [[nodiscard]] std::vector<PlannedChange> planHistory(const Browser& browser, HistoryRows rows,
+                                                         const std::string& path, const GoneBefore& gone) const;
     // How a rewritten database and a rewritten session file are named in a preview.
     static constexpr const char* kRowsRemovedAndRebuilt = "rows removed and rebuilt";
     static constexpr const char* kSessionFileRewritten = "session file rewritten";

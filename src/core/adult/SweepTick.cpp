@@ -2,6 +2,7 @@
 
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/HistoryRemoval.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/model/ScanEnv.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void SweepTick::addAdultContents()
     // By running name only: a running browser skips the tick whether it is installed or not.
     const auto running = workspace_.launchedApplicationNames();
     std::vector<const Browser*> runningBrowsers;
-    for (const Browser* browser : allBrowsers())
+    for (const Browser* browser : registeredBrowsers())
         if (existsIn(*browser, volume_.layout()) &&
             std::find(running.begin(), running.end(), browser->runningName) != running.end())
             runningBrowsers.push_back(browser);
@@ -48,19 +49,16 @@ void SweepTick::cleanSelected(const CategoryList& categories)
         if (!category)
             continue;
         for (const auto& item : category->items()) {
-            if (!item || item->isChecked != kChecked || !item->Path)
-                continue;
-            const std::string& name = item->NameText;
-            if (!browserForAdultHistoryItem(name))
+            if (!item || item->isChecked != kChecked || !item->Path || item->kind != ItemKind::AdultHistory ||
+                !item->browser)
                 continue;
             // The removal logs every file it could not clean ("History not cleaned: PATH (why)").
-            dispatch_.global([removal, done = removalDone, report = SweepRemoval{order++, name, *item->Path}]() mutable {
-                const auto result = removal->deleteForItemName(report.nameText, report.path);
-                report.outcome = result ? result->outcome : HistoryOutcome::Done;
-                if (result) {
-                    report.rowsRemoved = result->rowsRemoved;
-                    report.notCleaned = std::move(result->notCleaned);
-                }
+            SweepRemoval report{order++, item->browser, item->historyProfile, *item->Path};
+            dispatch_.global([removal, done = removalDone, report = std::move(report)]() mutable {
+                HistoryResult result = removal->deleteHistory(*report.browser, HistoryRows::Adult, report.path);
+                report.outcome = result.outcome;
+                report.rowsRemoved = result.rowsRemoved;
+                report.notCleaned = std::move(result.notCleaned);
                 if (done)
                     done(report);
             });

@@ -24,7 +24,8 @@ namespace sweepora {
 // One removal a tick handed to a worker, as it ended.
 struct SweepRemoval {
     std::size_t order = 0;  // its place among the tick's removals, from 0
-    std::string nameText;   // the adult-history item's "NameText"
+    const Browser* browser = nullptr;  // whose history it cleaned
+    std::string profile;    // a further profile's name ("Work"); "" for the browser's own history
     std::string path;       // its database
     HistoryOutcome outcome = HistoryOutcome::Done;
     std::size_t rowsRemoved = 0;  // rows of the history table it took

@@ -1,12 +1,11 @@
 #pragma once
-// Everything the program knows about each browser, in one table per browser: its category and
-// item names, where its bundle and data live, how its profiles are found, its history database
-// and tables, the names it runs under, its panel row and its preference files. Scanners, the
-// guard, the adult-history category and removal, the sweep tick and the extensions category
-// read these tables; a new path or a new layout is a row here, not code elsewhere.
+// What a browser's entry in the registry says about it: its category and item names, where its
+// bundle and data live, how its profiles are found, its history database and tables, the names it
+// runs under, its panel row, icon and preference files. Scanners, the guard, the adult-history
+// category and removal, the sweep tick and the extensions category read the entries
+// (core/browsers/BrowserRegistry.h); a new path or a new layout is a row here, not code elsewhere.
 
 #include "core/platform/Volume.h"
-#include "core/platform/Workspace.h"
 
 #include <string_view>
 #include <vector>
@@ -34,20 +33,14 @@ inline constexpr const char* kDatabaseCompanionSuffixes[] = {"-wal", "-shm", "-j
 // A history layout: the table searched by `url` and deleted from by `id`, and the visits table
 // whose column points at that id.
 struct HistoryTables {
-    const char* table;
-    const char* visitsTable;
-    const char* visitsColumn;
+    const char* table = nullptr;
+    const char* visitsTable = nullptr;
+    const char* visitsColumn = nullptr;
 };
 
 inline constexpr HistoryTables kSafariHistoryTables{"history_items", "history_visits", "history_item"};
 inline constexpr HistoryTables kChromeHistoryTables{"urls", "visits", "url"};
 inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyvisits", "place_id"};
-
-// Adult-history item names, which tell the removal which browser an item is for.
-inline constexpr const char* kChromeAdultHistory = "Google Chrome Adult History";
-inline constexpr const char* kSafariAdultHistory = "Safari Adult History";
-inline constexpr const char* kFirefoxAdultHistory = "Firefox Adult History";
-inline constexpr const char* kChromiumAdultHistory = "Chromium Adult History";
 
 // What goes with the history rows a removal deletes, in its transaction. Each step runs only
 // where its tables and columns exist (older versions of a browser lack some).
@@ -107,8 +100,8 @@ enum class ProfileRule {
 // Where the adult-history database lies.
 struct HistoryLocation {
     enum class Base { Home, DataFolder, DefaultProfile };
-    Base base;
-    const char* path;
+    Base base = Base::Home;
+    const char* path = nullptr;
 };
 
 // A folder a browser keeps its profiles in, and the folder that holds their caches (each
@@ -133,7 +126,6 @@ struct BrowserLayout {
     std::vector<const char*> commands = {};
     std::vector<const char*> flatpaks = {};  // application ids
     std::vector<const char*> snaps = {};     // snap names
-    const char* iconResource = nullptr;      // the category's image without a bundle
     std::vector<DataFolder> dataFolders = {};
     // Only the data folders that are there, and owned by the home's owner, are read (each one
     // is an install of its own); otherwise the first is read whether or not it is there.
@@ -155,7 +147,7 @@ struct BrowserLayout {
     // size is that of `historyItemFiles` (profile-relative). None when `historyItemName` is null.
     const char* historyItemName = nullptr;
     std::vector<const char*> historyItemFiles = {};
-    HistoryLocation history;
+    HistoryLocation history = {};
     // Folders of further profiles, each with its own history database (Safari 17): below
     // `historyProfilesFolder` (home-relative), one folder per profile named by its id, holding
     // `historyProfileDatabase`. A profile's name is the title of the row of the table
@@ -167,7 +159,7 @@ struct BrowserLayout {
     // The files "Reset Browsers Preferences to Defaults" removes, relative to each profile
     // folder (ProfileRule::None: the home).
     std::vector<const char*> preferenceFiles = {};
-    const char* extensionsFolder;  // relative to each profile (ProfileRule::None: the home)
+    const char* extensionsFolder = nullptr;  // relative to each profile (ProfileRule::None: the home)
 };
 
 // How a browser's installed extensions are read.
@@ -177,60 +169,51 @@ enum class ExtensionsReader {
     AddonsDatabase,  // Firefox: each profile's extensions.json
 };
 
+// What an entry stands for beside its category.
+enum class EntryRole {
+    // A browser: a scan step and a category of its own, an extensions group, an "Adult History"
+    // item, a place in the sweep's check for running browsers.
+    Browser,
+    // The application of the "Mail" category where a layout has one (Thunderbird in a Linux
+    // home): its category comes from the Mail step; the guard and the process names know it.
+    Mail,
+};
+
+// One entry of the browser registry.
 struct Browser {
+    EntryRole role = EntryRole::Browser;
     const char* categoryName;      // "Safari", "Chrome", "Firefox"
     const char* runningName;       // as the workspace names the running application
     std::vector<const char*> executables = {};  // process names that are this browser
     const char* panelName;         // its row in the running-browsers panel
-    const char* adultHistoryName;  // its item in the "Adult History" category
+    const char* adultHistoryName;  // its item in the "Adult History" category ("": none)
     const char* extensionsHeader;  // its header row in "Browser Extensions"
+    // The image resource drawn for it: the category's image where it has no bundle, and the
+    // bundle's stand-in where the bundle carries no image the window can read.
+    const char* icon = "app-generic";
+    // The category row's details text; null: the names of its items.
+    const char* detailsText = nullptr;
+    // Its place among the "Adult History" items, which go in this order, not the categories'.
+    int adultHistoryPlace = 0;
     // Session files beside the history database that can reopen deleted pages; they go with
     // every adult-history removal.
     std::vector<const char*> historySessionFiles = {};
     // Whether the profile's session store files (Firefox's mozLz4 JSON) are cleaned of the
     // matching pages rather than removed.
     bool cleansSessionStore = false;
-    HistoryTables historyTables;
+    HistoryTables historyTables = {};
     HistoryCleanup historyCleanup = {};
     std::vector<CompanionStore> companionStores = {};
-    ProfileRule profiles;
-    ExtensionsReader extensions;
-    BrowserLayout mac;             // the macOS volume layout
-    BrowserLayout linux;           // the Linux home layout
+    ProfileRule profiles = ProfileRule::None;
+    ExtensionsReader extensions = ExtensionsReader::BundleFiles;
+    BrowserLayout mac = {};        // the macOS volume layout
+    BrowserLayout linux = {};      // the Linux home layout
 };
-
-[[nodiscard]] const Browser& safariBrowser();
-[[nodiscard]] const Browser& chromeBrowser();
-[[nodiscard]] const Browser& firefoxBrowser();
-// Chromium: the same items and history as Chrome, in the Linux layout only.
-[[nodiscard]] const Browser& chromiumBrowser();
-// Thunderbird, whose caches make the "Mail" category in the Linux layout.
-[[nodiscard]] const Browser& thunderbirdMail();
-// Safari, Chrome, Chromium, Firefox: the order of their categories and extension groups.
-[[nodiscard]] const std::vector<const Browser*>& allBrowsers();
-// Chrome, Chromium, Safari, Firefox: the order of the "Adult History" items.
-[[nodiscard]] const std::vector<const Browser*>& adultHistoryBrowsers();
 
 // The layout the browser's data is read from.
 [[nodiscard]] const BrowserLayout& layoutOf(const Browser& browser, Layout layout = Layout::MacVolume);
 // Whether the browser has any place in that layout (Safari has none on Linux, Chromium none on
 // a macOS volume).
 [[nodiscard]] bool existsIn(const Browser& browser, Layout layout);
-
-[[nodiscard]] const Browser* browserForCategory(std::string_view categoryName);
-// The application whose category this is in the layout: a browser, or Thunderbird's "Mail".
-[[nodiscard]] const Browser* applicationForCategory(std::string_view categoryName, Layout layout);
-[[nodiscard]] const Browser* browserForAdultHistoryItem(std::string_view nameText);
-// The browser whose history item (the one that removes every history row) has this name.
-[[nodiscard]] const Browser* browserForHistoryItem(std::string_view nameText);
-[[nodiscard]] const Browser* browserRunningAs(std::string_view runningName);
-// The application name a process's executable name stands for: a browser's running name, or
-// the executable's own name.
-[[nodiscard]] std::string_view applicationNameForExecutable(std::string_view executable);
-// The same for a whole process: a Flatpak's application id or a program below a Snap's folder
-// ("/snap/<name>/...") names its browser too.
-[[nodiscard]] std::string applicationNameForProcess(const ProcessIdentity& process);
-// The same, as the process workspace takes it.
-[[nodiscard]] ProcWorkspace::ApplicationNames browserApplicationNames();
 
 } // namespace sweepora

@@ -162,9 +162,9 @@ std::optional<std::vector<ChromeProfile>> chromeProfilesIn(const ScanEnv& env, c
     return chromeProfilesFromLocalState(*text);
 }
 
-std::optional<std::vector<ChromeProfile>> chromeProfiles(const ScanEnv& env)
+std::optional<std::vector<ChromeProfile>> localStateProfiles(const ScanEnv& env, const Browser& browser)
 {
-    return chromeProfilesIn(env, dataFolderOf(env, chromeBrowser()));
+    return chromeProfilesIn(env, dataFolderOf(env, browser));
 }
 
 std::optional<std::string> defaultProfileIn(const ScanEnv& env, const std::string& folder)
@@ -264,9 +264,9 @@ std::optional<std::string> profileInUseIn(const ScanEnv& env, const DataFolderPa
     return defaultProfileIn(env, data.folder);
 }
 
-std::optional<std::string> firefoxProfileInUse(const ScanEnv& env)
+std::optional<std::string> profileInUse(const ScanEnv& env, const Browser& browser)
 {
-    const auto& folders = layoutOf(firefoxBrowser(), env.volume.layout()).dataFolders;
+    const auto& folders = layoutOf(browser, env.volume.layout()).dataFolders;
     if (folders.empty())
         return std::nullopt;
     return profileInUseIn(env, pathsOf(env, folders.front()));

@@ -1,7 +1,7 @@
 #pragma once
 // Which applications are installed, and where a browser's profiles and history database are:
 // the rules shared by the scanners, the extension readers and the adult-history category,
-// read from the browser model. All are evaluated afresh at every call.
+// read from the browser entries. All are evaluated afresh at every call.
 
 #include "core/browsers/BrowserModel.h"
 #include "core/model/ScanEnv.h"
@@ -58,15 +58,17 @@ struct DataFolderPaths {
 [[nodiscard]] std::optional<std::string> tablePath(const ScanEnv& env, std::string_view path, const std::string& base,
                                                    const ProfileFolder& profile);
 
-// The profiles named in Chrome's "Local State": nothing when the file cannot be read, an empty
-// list when it is not JSON or has no object at "profile.info_cache", else the profiles in
-// the file's order. A profile without a "name" text shows its folder name.
-[[nodiscard]] std::optional<std::vector<ChromeProfile>> chromeProfiles(const ScanEnv& env);
+// The profiles named in the "Local State" of a Chromium-family browser's first data folder:
+// nothing when the file cannot be read, an empty list when it is not JSON or has no object at
+// "profile.info_cache", else the profiles in the file's order. A profile without a "name" text
+// shows its folder name.
+[[nodiscard]] std::optional<std::vector<ChromeProfile>> localStateProfiles(const ScanEnv& env, const Browser& browser);
 // The same rule over text already read.
 [[nodiscard]] std::vector<ChromeProfile> chromeProfilesFromLocalState(std::string_view text);
 
-// The profile Firefox uses, in its first data folder (profileInUseIn), as a full path.
-[[nodiscard]] std::optional<std::string> firefoxProfileInUse(const ScanEnv& env);
+// The profile a Firefox-made browser uses, in its first data folder (profileInUseIn), as a full
+// path.
+[[nodiscard]] std::optional<std::string> profileInUse(const ScanEnv& env, const Browser& browser);
 
 // The profiles named in "Local State" of one Chrome data folder.
 [[nodiscard]] std::optional<std::vector<ChromeProfile>> chromeProfilesIn(const ScanEnv& env, const std::string& dataFolder);

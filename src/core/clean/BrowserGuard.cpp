@@ -18,13 +18,20 @@ bool runs(const Browser& browser, const std::vector<std::string>& runningNames)
 RunningBrowserEntry entryFor(const Browser& browser, const Volume& volume)
 {
     const char* bundle = layoutOf(browser, volume.layout()).bundlePath;
-    return {browser.panelName, bundle ? volume.systemPath(bundle) : std::string()};
+    return {browser.panelName, bundle ? volume.systemPath(bundle) : std::string(), &browser};
 }
 
 bool listed(const std::vector<RunningBrowserEntry>& entries, const Browser& browser)
 {
     return std::any_of(entries.begin(), entries.end(),
-                       [&](const RunningBrowserEntry& e) { return e.NameBrowser == browser.panelName; });
+                       [&](const RunningBrowserEntry& e) { return e.browser == &browser; });
+}
+
+// The entry a category ties to the clean where the layout has it: a browser's, Thunderbird's
+// Mail.
+const Browser* applicationOf(const ScanCategory& category, Layout layout)
+{
+    return category.browser && existsIn(*category.browser, layout) ? category.browser : nullptr;
 }
 
 // Whether any selected category can tie a browser to the clean; when none can, the running
@@ -32,7 +39,7 @@ bool listed(const std::vector<RunningBrowserEntry>& entries, const Browser& brow
 bool mayAffectBrowser(const CategoryList& selected, bool adultHistoryRule, Layout layout)
 {
     return std::any_of(selected.begin(), selected.end(), [&](const ScanCategoryPtr& c) {
-        return c && (applicationForCategory(c->name(), layout) ||
+        return c && (applicationOf(*c, layout) ||
                      (adultHistoryRule && c->name() == kAdultHistoryCategoryName));
     });
 }
@@ -57,7 +64,7 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
     for (const auto& category : selected) {
         if (!category)
             continue;
-        if (const auto* browser = applicationForCategory(category->name(), volume.layout())) {
+        if (const auto* browser = applicationOf(*category, volume.layout())) {
             if (runs(*browser, runningNames))
                 entries.push_back(entryFor(*browser, volume));
         }
@@ -65,7 +72,7 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
             continue;
         // Every item counts, ticked or not: the whole category ties its browsers to the clean.
         for (const auto& item : category->items()) {
-            const auto* browser = item ? browserForAdultHistoryItem(item->NameText) : nullptr;
+            const auto* browser = item && item->kind == ItemKind::AdultHistory ? item->browser : nullptr;
             if (!browser)
                 continue;
             if (listed(entries, *browser))

@@ -18,6 +18,7 @@ namespace sweepora {
 struct RunningBrowserEntry {
     std::string NameBrowser;  // "Safari", "Chrome", "Firefox" (in a Linux home also "Chromium", "Thunderbird")
     std::string iconBrowser;  // the application bundle the icon is taken from (root-prefixed); "" without one
+    const Browser* browser = nullptr;  // its registry entry
     bool operator==(const RunningBrowserEntry&) const = default;
 };
 

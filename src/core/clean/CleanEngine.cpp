@@ -1,6 +1,5 @@
 #include "core/clean/CleanEngine.h"
 
-#include "core/browsers/BrowserModel.h"
 #include "core/clean/CleanProgress.h"
 
 #include <array>
@@ -62,7 +61,7 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
                 sink.removePath(path);
             }
         } else if (item->Path) {
-            sink.removeHistory(item->NameText, *item->Path);
+            sink.removeHistory(*item);
         }
         if (progress && reachedEveryPath && progress->removal().interrupted() == interruptedBefore)
             progress->endItem(*item);
@@ -90,16 +89,6 @@ std::string notCleanedText(const std::vector<NotCleaned>& stayed, const std::str
     if (!text.empty())
         text.pop_back();
     return text;
-}
-
-bool isAdultHistoryItemName(const std::string& nameText)
-{
-    return browserForAdultHistoryItem(nameText) != nullptr;
-}
-
-bool isHistoryItemName(const std::string& nameText)
-{
-    return isAdultHistoryItemName(nameText) || browserForHistoryItem(nameText) != nullptr;
 }
 
 } // namespace sweepora

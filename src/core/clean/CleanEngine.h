@@ -1,6 +1,6 @@
 #pragma once
-// The clean: every ticked item's files removed path by path, and each ticked adult-history
-// item's database handed to the history removal. The same loop serves the dry run, with a
+// The clean: every ticked item's files removed path by path, and each ticked history item's
+// database handed to the history removal. The same loop serves the dry run, with a
 // sink that only reports.
 
 #include "core/model/ScanRecords.h"
@@ -25,8 +25,9 @@ public:
     virtual ~CleanSink() = default;
     // One path of a ticked item's "AllList".
     virtual void removePath(const std::string& path) = 0;
-    // A ticked adult-history item: its "NameText" names the browser, "Path" the database.
-    virtual void removeHistory(const std::string& nameText, const std::string& databasePath) = 0;
+    // A ticked history item: its browser and its kind say whose rows go and which, its "Path"
+    // is the database.
+    virtual void removeHistory(const ScanItem& item) = 0;
     // What stayed since the last call, in clean order, handed over (a sink that removes
     // nothing has nothing to say).
     [[nodiscard]] virtual std::vector<NotCleaned> takeNotCleaned() { return {}; }
@@ -48,9 +49,5 @@ void cleanSelected(const CategoryList& categories, CleanSink& sink);
 // the list, on a worker for instance. With a progress, it is advanced item by item (and by
 // the file layer entry by entry), and a cancel stops the loop after the entry being removed.
 void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress = nullptr);
-// True for the three names whose history the removal knows ("Safari Adult History"...).
-[[nodiscard]] bool isAdultHistoryItemName(const std::string& nameText);
-// An adult-history item's name, or a browser's history item (the one that removes every row).
-[[nodiscard]] bool isHistoryItemName(const std::string& nameText);
 
 } // namespace sweepora

@@ -24,10 +24,7 @@ public:
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
     void removePath(const std::string& path) override { clean().removePath(path); }
-    void removeHistory(const std::string& nameText, const std::string& databasePath) override
-    {
-        clean().removeHistory(nameText, databasePath);
-    }
+    void removeHistory(const ScanItem& item) override { clean().removeHistory(item); }
     // Ends the clean: the next call begins another, with the keep list then in use.
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 

@@ -27,6 +27,9 @@ public:
         std::string nameText;  // History: the item's name ("Safari Adult History")
         std::string refusal;   // empty when the clean would go ahead; else why it would not
         std::string how;       // Change: what becomes of the file
+        // History and Change: the browser whose history is searched, and which rows go.
+        const Browser* browser = nullptr;
+        HistoryRows rows = HistoryRows::Adult;
         bool operator==(const Entry&) const = default;
     };
 
@@ -45,37 +48,42 @@ public:
             return;
         addRemoval(path, result == RemoveResult::Removed ? "" : describe(result));
     }
-    // Only the names the history removal knows are searched; any other is left alone there too.
-    void removeHistory(const std::string& nameText, const std::string& databasePath) override
+    // Only an item of a browser the history removal knows is searched; any other is left alone
+    // there too.
+    void removeHistory(const ScanItem& item) override
     {
-        if (!isHistoryItemName(nameText) || isGone(databasePath))
+        const auto rows = historyRowsOf(item);
+        if (!rows || !item.browser || !item.Path || isGone(*item.Path))
             return;
+        const std::string& databasePath = *item.Path;
+        const std::string& nameText = item.NameText;
+        const Browser* browser = item.browser;
         const HistoryOutcome outcome = historyRemoval_.checkDatabase(databasePath);
         if (outcome == HistoryOutcome::NotFound)
             return;
         if (outcome != HistoryOutcome::Done) {
-            entries_.push_back({Entry::Kind::History, databasePath, nameText, describe(outcome), {}});
+            entries_.push_back({Entry::Kind::History, databasePath, nameText, describe(outcome), {}, browser, *rows});
             return;
         }
-        const auto plan =
-            historyRemoval_.planForItemName(nameText, databasePath, [this](const std::string& p) { return isGone(p); });
+        const auto plan = historyRemoval_.planHistory(*browser, *rows, databasePath,
+                                                      [this](const std::string& p) { return isGone(p); });
         // A database found unreadable when read is refused as the clean would refuse it.
         std::string refusal;
         for (const auto& change : plan)
             if (change.path == databasePath && change.kind == PlannedChange::Kind::Refused)
                 refusal = change.how;
-        entries_.push_back({Entry::Kind::History, databasePath, nameText, refusal, {}});
+        entries_.push_back({Entry::Kind::History, databasePath, nameText, refusal, {}, browser, *rows});
         for (const auto& change : plan) {
             switch (change.kind) {
             case PlannedChange::Kind::Rewrite:
-                entries_.push_back({Entry::Kind::Change, change.path, nameText, {}, change.how});
+                entries_.push_back({Entry::Kind::Change, change.path, nameText, {}, change.how, browser, *rows});
                 break;
             case PlannedChange::Kind::Remove:
                 addRemoval(change.path, {});
                 break;
             case PlannedChange::Kind::Refused:
                 if (change.path != databasePath)
-                    entries_.push_back({Entry::Kind::Change, change.path, nameText, change.how, {}});
+                    entries_.push_back({Entry::Kind::Change, change.path, nameText, change.how, {}, browser, *rows});
                 break;
             }
         }

@@ -10,11 +10,11 @@ void FileCleanSink::removePath(const std::string& path)
         notCleaned_.push_back({path, describe(result)});
 }
 
-void FileCleanSink::removeHistory(const std::string& nameText, const std::string& databasePath)
+void FileCleanSink::removeHistory(const ScanItem& item)
 {
-    // An item with a name the removal does not know is left alone. Every file the removal left
-    // is told: the database, a store beside it, a session file.
-    const auto result = historyRemoval_.deleteForItemName(nameText, databasePath);
+    // An item of no browser the removal knows is left alone. Every file the removal left is
+    // told: the database, a store beside it, a session file.
+    const auto result = historyRemoval_.deleteForItem(item);
     if (!result)
         return;
     for (const auto& left : result->notCleaned)

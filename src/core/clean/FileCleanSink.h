@@ -1,6 +1,6 @@
 #pragma once
 // The clean's real effects: paths removed for good through the file layer (grant-checked,
-// never following a link), adult-history items handed to the history removal.
+// never following a link), history items handed to the history removal.
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
@@ -20,7 +20,7 @@ public:
     }
 
     void removePath(const std::string& path) override;
-    void removeHistory(const std::string& nameText, const std::string& databasePath) override;
+    void removeHistory(const ScanItem& item) override;
 
     // What stayed, in clean order: paths refused or not (wholly) removable, databases not
     // cleaned. A path that was already gone is not among them. The clean itself goes on past

@@ -33,10 +33,7 @@ public:
     }
 
     void removePath(const std::string& path) override;
-    void removeHistory(const std::string& nameText, const std::string& databasePath) override
-    {
-        inner_.removeHistory(nameText, databasePath);
-    }
+    void removeHistory(const ScanItem& item) override { inner_.removeHistory(item); }
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 
     // The stores that kept something or were left, in clean order (a store that kept

@@ -1,6 +1,7 @@
 #include "core/extensions/BrowserExtensionsCategory.h"
 
 #include "core/extensions/PrivacyScan.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/browsers/Presence.h"
 #include "core/model/SizeAccounting.h"
 
@@ -9,11 +10,11 @@ namespace sweepora {
 namespace {
 
 // Moves a browser's rows under their header; a browser without rows shows no header.
-void appendGroup(ItemList& rows, ItemList& group, const char* header)
+void appendGroup(ItemList& rows, ItemList& group, const Browser& browser)
 {
     if (group.empty())
         return;
-    rows.push_back(getDicForList({}, header));
+    rows.push_back(getDicForList({}, browser.extensionsHeader));
     rows.insert(rows.end(), group.begin(), group.end());
     group.clear();
 }
@@ -26,10 +27,10 @@ void addPreferences(const ScanEnv& env, const Browser& browser, std::vector<std:
             preferences.push_back(joinPath(profile.folder, file));
 }
 
-ItemList safariRows(const ScanEnv& env)
+ItemList safariRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& location : PrivacyScan::getSafariExtantionList(env)) {
+    for (const auto& location : PrivacyScan::getSafariExtantionList(env, browser)) {
         const std::string name = lastPathComponent(location);
         if (name == "Extensions.plist" || name == ".DS_Store")
             continue;
@@ -51,10 +52,10 @@ ItemList chromeRows(const ScanEnv& env, const Browser& browser)
     return group;
 }
 
-ItemList firefoxRows(const ScanEnv& env)
+ItemList firefoxRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& record : PrivacyScan::getFirefoxExtantionList(env)) {
+    for (const auto& record : PrivacyScan::getFirefoxExtantionList(env, browser)) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
         group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt));
@@ -66,11 +67,11 @@ ItemList extensionRowsOf(const ScanEnv& env, const Browser& browser)
 {
     switch (browser.extensions) {
     case ExtensionsReader::BundleFiles:
-        return safariRows(env);
+        return safariRows(env, browser);
     case ExtensionsReader::Manifests:
         return chromeRows(env, browser);
     case ExtensionsReader::AddonsDatabase:
-        return firefoxRows(env);
+        return firefoxRows(env, browser);
     }
     return {};
 }
@@ -81,11 +82,13 @@ ScanCategoryPtr addBrowserExtensionsDetails(const ScanEnv& env)
 {
     ItemList rows;
     std::vector<std::string> preferences;
-    for (const Browser* browser : allBrowsers()) {
+    for (const Browser* browser : registeredBrowsers()) {
         if (!existsIn(*browser, env.volume.layout()) || !isInstalled(env, *browser))
             continue;
         ItemList group = extensionRowsOf(env, *browser);
-        appendGroup(rows, group, browser->extensionsHeader);
+        for (auto& row : group)
+            row->browser = browser;
+        appendGroup(rows, group, *browser);
         addPreferences(env, *browser, preferences);
     }
 

@@ -172,11 +172,11 @@ std::optional<std::string> PrivacyScan::addonLocationInside(const ScanEnv& env, 
     return real;
 }
 
-std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv& env)
+std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv& env, const Browser& browser)
 {
     std::vector<ExtensionRecord> records;
     // The add-ons of the profile in use, as the category's other items are.
-    for (const auto& profileFolder : profileFoldersOf(env, firefoxBrowser()).value_or(std::vector<ProfileFolder>{})) {
+    for (const auto& profileFolder : profileFoldersOf(env, browser).value_or(std::vector<ProfileFolder>{})) {
         const std::string& profile = profileFolder.folder;
         const std::string databasePath = joinPath(profile, "extensions.json");
         if (!env.fileManager.fileExistsAtPath(databasePath))
@@ -208,9 +208,9 @@ std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv&
     return records;
 }
 
-std::vector<std::string> PrivacyScan::getSafariExtantionList(const ScanEnv& env)
+std::vector<std::string> PrivacyScan::getSafariExtantionList(const ScanEnv& env, const Browser& browser)
 {
-    const char* folder = layoutOf(safariBrowser(), env.volume.layout()).extensionsFolder;
+    const char* folder = layoutOf(browser, env.volume.layout()).extensionsFolder;
     return folder ? getUrlListAt(env, env.volume.home(folder)) : std::vector<std::string>{};
 }
 

@@ -27,19 +27,20 @@ public:
     // empty for a missing path, a file or a link.
     [[nodiscard]] static std::vector<std::string> getUrlListAt(const ScanEnv& env, const std::string& folder);
 
-    // One record per installed version across the profiles of Chrome (or of another browser
-    // read by the same rule: Chromium); nothing when "Local State" cannot be read, an empty list
-    // when it names no profiles.
-    [[nodiscard]] static std::optional<std::vector<ExtensionRecord>> getChromeExtantionList(
-        const ScanEnv& env, const Browser& browser = chromeBrowser());
+    // One record per installed version across the profiles of a Chromium-family browser (Chrome,
+    // Chromium); nothing when "Local State" cannot be read, an empty list when it names no
+    // profiles.
+    [[nodiscard]] static std::optional<std::vector<ExtensionRecord>> getChromeExtantionList(const ScanEnv& env,
+                                                                                           const Browser& browser);
 
-    // The add-ons named by "extensions.json" of the profile in use in each of Firefox's data
-    // folders. Only add-ons that lie inside the profile folder that named them are returned,
-    // with "urlExt" as the real path on this volume.
-    [[nodiscard]] static std::vector<ExtensionRecord> getFirefoxExtantionList(const ScanEnv& env);
+    // The add-ons named by "extensions.json" of the profile in use in each of a Firefox-made
+    // browser's data folders. Only add-ons that lie inside the profile folder that named them
+    // are returned, with "urlExt" as the real path on this volume.
+    [[nodiscard]] static std::vector<ExtensionRecord> getFirefoxExtantionList(const ScanEnv& env,
+                                                                             const Browser& browser);
 
-    // Every entry of Safari's "Extensions" folder, unfiltered.
-    [[nodiscard]] static std::vector<std::string> getSafariExtantionList(const ScanEnv& env);
+    // Every entry of Safari's "Extensions" folder (the browser's extensions folder), unfiltered.
+    [[nodiscard]] static std::vector<std::string> getSafariExtantionList(const ScanEnv& env, const Browser& browser);
 
     // The key a "__MSG_" name is looked up under in "messages.json".
     [[nodiscard]] static std::string messageKeyFor(const std::string& name);

@@ -77,7 +77,9 @@ ScanCategoryPtr finishCategory(const ScanEnv& env, std::string name, ItemList it
 
 ScanCategoryPtr finishCategory(const ScanEnv& env, ListedCategory listed)
 {
-    return finishCategory(env, std::move(listed.name), std::move(listed.items), std::move(listed.img));
+    auto category = finishCategory(env, std::move(listed.name), std::move(listed.items), std::move(listed.img));
+    category->browser = listed.browser;
+    return category;
 }
 
 } // namespace sweepora

@@ -42,6 +42,7 @@ struct ListedCategory {
     std::string name;
     ItemList items;
     ImageRef img;
+    const Browser* browser = nullptr;  // the registry entry whose category it is
 };
 [[nodiscard]] ScanCategoryPtr finishCategory(const ScanEnv& env, ListedCategory listed);
 

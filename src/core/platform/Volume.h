@@ -13,7 +13,7 @@
 
 namespace sweepora {
 
-// Which of the browser model's layouts the data is read from.
+// Which of the browser entries' layouts the data is read from.
 enum class Layout {
     MacVolume,  // Library/... below Users/<login> of a macOS volume
     LinuxHome,  // ~/.config, ~/.cache, ~/.mozilla... of a Linux home folder

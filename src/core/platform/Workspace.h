@@ -42,7 +42,7 @@ public:
 // real user id only; addresses through xdg-open, started without a shell.
 class ProcWorkspace final : public Workspace {
 public:
-    // The display name for a process (the browser model knows "firefox-esr" is "Firefox");
+    // The display name for a process (the browser registry knows "firefox-esr" is "Firefox");
     // without one, every process is named by its executable.
     using ApplicationNames = std::function<std::string(const ProcessIdentity& process)>;
     explicit ProcWorkspace(ApplicationNames names = {}, std::string table = processTableFolder())

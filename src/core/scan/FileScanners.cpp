@@ -1,6 +1,6 @@
 #include "core/scan/FileScanners.h"
 
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/browsers/Presence.h"
 #include "core/model/SizeAccounting.h"
 
@@ -24,23 +24,24 @@ struct ApplicationTable {
     const char* bundle;  // presence; null: `folder` decides
     const char* folder;  // presence where there is no bundle
     const char* icon;    // the bundle the icon is drawn from
+    const char* drawn;   // the image resource drawn for it
     const char* base;
     std::vector<ItemRule> items;
 };
 const ApplicationTable kMail = {
-    "Mail", bundle::kMail, nullptr, bundle::kMail, "Library/Containers/com.apple.mail/Data/Library",
+    "Mail", bundle::kMail, nullptr, bundle::kMail, "app-Mail", "Library/Containers/com.apple.mail/Data/Library",
     {
         {"Mail Download", {"Mail Downloads"}},
         {"Mail Cache Files", {"Caches", "Logs", "WebKit", "Saved Application State"}},
     }};
 const ApplicationTable kFlash = {
-    "Flash", bundle::kFlash, nullptr, bundle::kFlash, "",
+    "Flash", bundle::kFlash, nullptr, bundle::kFlash, "app-Flash", "",
     {
         {"Flash Cookies", {"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}},
     }};
 // Flash Player on Linux keeps its data in one folder of the home.
 const ApplicationTable kLinuxFlash = {
-    "Flash", nullptr, ".macromedia/Flash_Player", bundle::kFlash, "",
+    "Flash", nullptr, ".macromedia/Flash_Player", bundle::kFlash, "app-Flash", "",
     {
         {"Flash Cookies", {".macromedia/Flash_Player"}},
     }};
@@ -147,6 +148,7 @@ ScanItemPtr historyRowsItem(const BrowserLayout& layout, const std::string& prof
 {
     auto item = std::make_shared<ScanItem>();
     item->NameText = layout.historyItemName;
+    item->kind = ItemKind::EveryHistoryRow;
     item->isChecked = kChecked;
     item->isEnabled = true;
     item->isHeader = true;
@@ -263,14 +265,15 @@ std::optional<ListedCategory> applicationListed(const ScanEnv& env, const Applic
     if (!present)
         return std::nullopt;
     return ListedCategory{table.name, buildItems(env, table.items, env.volume.home(table.base)),
-                          ImageRef::bundleIcon(bundlePathOf(env, table.icon))};
+                          ImageRef::bundleIcon(bundlePathOf(env, table.icon), table.drawn)};
 }
 
-ImageRef iconOf(const ScanEnv& env, const BrowserLayout& layout)
+ImageRef iconOf(const ScanEnv& env, const Browser& browser)
 {
+    const BrowserLayout& layout = layoutOf(browser, env.volume.layout());
     if (layout.bundlePath)
-        return ImageRef::bundleIcon(bundlePathOf(env, layout.bundlePath));
-    return ImageRef::resource(layout.iconResource ? layout.iconResource : "app-generic");
+        return ImageRef::bundleIcon(bundlePathOf(env, layout.bundlePath), browser.icon);
+    return ImageRef::resource(browser.icon);
 }
 
 // The items of a browser's category, unsized; nothing when it has no category.
@@ -313,10 +316,12 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     if (layout.historyItemName)
         for (const auto& profile : *profiles)
             items.push_back(historyRowsItem(layout, profile.folder));
-    for (auto& item : items)
+    for (auto& item : items) {
+        item->browser = &browser;
         for (const char* unticked : layout.untickedItems)
             if (item->NameText == unticked)
                 item->isChecked = kUnchecked;
+    }
     return items;
 }
 
@@ -325,9 +330,7 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
 std::vector<std::string> pathsHeldElsewhere(const ScanEnv& env)
 {
     std::vector<std::string> held;
-    std::vector<const Browser*> applications = allBrowsers();
-    applications.push_back(&thunderbirdMail());
-    for (const Browser* application : applications)
+    for (const Browser* application : registeredEntries())
         if (const auto items = browserItems(env, *application))
             for (const auto& item : *items)
                 if (item->AllList)
@@ -359,7 +362,7 @@ std::optional<ListedCategory> listBrowserDetails(const ScanEnv& env, const Brows
     auto items = browserItems(env, browser);
     if (!items)
         return std::nullopt;
-    return ListedCategory{browser.categoryName, *std::move(items), iconOf(env, layoutOf(browser, env.volume.layout()))};
+    return ListedCategory{browser.categoryName, *std::move(items), iconOf(env, browser), &browser};
 }
 
 std::optional<ListedCategory> listSystemDetails(const ScanEnv& env)
@@ -369,14 +372,14 @@ std::optional<ListedCategory> listSystemDetails(const ScanEnv& env)
     ItemList items;
     for (const auto& rule : rules)
         items.push_back(getDicForList(systemItemPaths(env, rule, held), rule.name));
-    return ListedCategory{"System", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kFinder))};
+    return ListedCategory{"System", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kFinder), "app-Finder")};
 }
 
 std::optional<ListedCategory> listMailAppDetails(const ScanEnv& env)
 {
-    // Where the model has a mail application of its own (Thunderbird in a Linux home), its
-    // caches are read like a browser's.
-    if (const Browser* mail = applicationForCategory("Mail", env.volume.layout()))
+    // Where the registry has a mail application (Thunderbird in a Linux home), its caches are
+    // read like a browser's.
+    if (const Browser* mail = mailApplicationIn(env.volume.layout()))
         return listBrowserDetails(env, *mail);
     return applicationListed(env, kMail);
 }
@@ -389,26 +392,6 @@ std::optional<ListedCategory> listAdobeFlashDetails(const ScanEnv& env)
 ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)
 {
     return finished(env, listBrowserDetails(env, browser));
-}
-
-ScanCategoryPtr addSafariDetails(const ScanEnv& env)
-{
-    return browserDetails(env, safariBrowser());
-}
-
-ScanCategoryPtr addGoogleChromeDetails(const ScanEnv& env)
-{
-    return browserDetails(env, chromeBrowser());
-}
-
-ScanCategoryPtr addChromiumDetails(const ScanEnv& env)
-{
-    return browserDetails(env, chromiumBrowser());
-}
-
-ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env)
-{
-    return browserDetails(env, firefoxBrowser());
 }
 
 ScanCategoryPtr addSystemDetails(const ScanEnv& env)

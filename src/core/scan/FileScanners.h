@@ -1,6 +1,7 @@
 #pragma once
 // The file scanners. Each reads its item table, builds the items from it and returns
-// the finished category, or nothing when its application is not installed.
+// the finished category, or nothing when its application is not installed. A browser's scanner
+// is one for every registry entry, reading the entry's tables.
 
 #include "core/browsers/BrowserModel.h"
 #include "core/model/ScanEnv.h"
@@ -18,12 +19,8 @@ namespace sweepora {
 [[nodiscard]] std::optional<ListedCategory> listMailAppDetails(const ScanEnv& env);
 [[nodiscard]] std::optional<ListedCategory> listAdobeFlashDetails(const ScanEnv& env);
 
-// A browser's category from its table in the browser model; the three below are it.
+// A browser's category from its registry entry.
 [[nodiscard]] ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser);
-[[nodiscard]] ScanCategoryPtr addSafariDetails(const ScanEnv& env);
-[[nodiscard]] ScanCategoryPtr addGoogleChromeDetails(const ScanEnv& env);
-[[nodiscard]] ScanCategoryPtr addChromiumDetails(const ScanEnv& env);
-[[nodiscard]] ScanCategoryPtr addMozilaFirefoxDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addSystemDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addMailAppDetails(const ScanEnv& env);
 [[nodiscard]] ScanCategoryPtr addAdobeFlashDetails(const ScanEnv& env);

@@ -23,8 +23,8 @@ CategoryRowContents categoryRowContents(const ScanCategory* category, Layout lay
 
     row.nameText = category->name();
     const std::string& name = category->name();
-    if (name == chromeBrowser().categoryName) {
-        row.detailsText = kChromeDetails;
+    if (category->browser && category->browser->detailsText) {
+        row.detailsText = category->browser->detailsText;
         row.sizeText = category->Size.value_or("");
     } else if (name == kBrowserExtensionsCategoryName) {
         row.detailsText = kBrowserExtensionsDetails;

@@ -16,8 +16,6 @@ inline constexpr const char* kDetailsButtonImage = "DetatilsButton";
 inline constexpr const char* kPromotionImage = "PestbaneApp";
 inline constexpr const char* kPromotionName = "Pestbane";
 inline constexpr const char* kPromotionDetails = "Detects and Removes Adware";
-inline constexpr const char* kChromeDetails =
-    "Cookies, Visited Links, History, Login Data, LastSession, User preferences, Favicons, Top Sites, Local Storage";
 inline constexpr const char* kBrowserExtensionsDetails = "Browser extensions, Preferences";
 inline constexpr const char* kAdultHistoryDetails = "All Adult Browser history";
 inline constexpr const char* kSystemCategoryName = "System";

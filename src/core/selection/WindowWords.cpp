@@ -1,6 +1,6 @@
 #include "core/selection/WindowWords.h"
 
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
 
 #include <vector>
 

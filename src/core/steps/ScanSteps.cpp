@@ -1,7 +1,7 @@
 #include "core/steps/ScanSteps.h"
 
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/extensions/AdwareSection.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
 #include "core/keep/KeepListScan.h"
@@ -22,24 +22,21 @@ ScanStep fileStep(std::string name, std::function<std::optional<ListedCategory>(
     return step;
 }
 
-ScanStep browserStep(const Browser& browser)
+std::vector<ScanStep> categorySteps(Layout layout)
 {
-    return fileStep(browser.categoryName, [&browser](const ScanEnv& env) { return listBrowserDetails(env, browser); });
-}
-
-std::vector<ScanStep> categorySteps()
-{
-    return {
-        browserStep(safariBrowser()),
-        browserStep(chromeBrowser()),
-        browserStep(firefoxBrowser()),
-        {kAdultHistoryCategoryName, addAdultContent},
-        {kBrowserExtensionsCategoryName, addBrowserExtensionsDetails},
-        fileStep("System", listSystemDetails),
-        fileStep("Mail", listMailAppDetails),
-        fileStep("Flash", listAdobeFlashDetails),
-        {"Promotion", addAdwareSection},
-    };
+    std::vector<ScanStep> steps;
+    // One step for each browser the layout has a place for, in the registry's order.
+    for (const Browser* browser : registeredBrowsers())
+        if (existsIn(*browser, layout))
+            steps.push_back(fileStep(browser->categoryName,
+                                     [browser](const ScanEnv& env) { return listBrowserDetails(env, *browser); }));
+    steps.push_back({kAdultHistoryCategoryName, addAdultContent});
+    steps.push_back({kBrowserExtensionsCategoryName, addBrowserExtensionsDetails});
+    steps.push_back(fileStep("System", listSystemDetails));
+    steps.push_back(fileStep("Mail", listMailAppDetails));
+    steps.push_back(fileStep("Flash", listAdobeFlashDetails));
+    steps.push_back({"Promotion", addAdwareSection});
+    return steps;
 }
 
 // Each category sized by what a clean that keeps the listed sites would remove.
@@ -58,16 +55,12 @@ std::vector<ScanStep> sizedByKeepList(std::vector<ScanStep> steps, const std::fu
 
 std::vector<ScanStep> defaultScanSteps(std::function<KeepList()> keepList)
 {
-    return sizedByKeepList(categorySteps(), keepList);
+    return scanStepsFor(Layout::MacVolume, std::move(keepList));
 }
 
 std::vector<ScanStep> scanStepsFor(Layout layout, std::function<KeepList()> keepList)
 {
-    auto steps = categorySteps();
-    // Chromium has a category of its own where it exists, after Chrome's.
-    if (existsIn(chromiumBrowser(), layout))
-        steps.insert(steps.begin() + 2, browserStep(chromiumBrowser()));
-    return sizedByKeepList(std::move(steps), keepList);
+    return sizedByKeepList(categorySteps(layout), keepList);
 }
 
 } // namespace sweepora

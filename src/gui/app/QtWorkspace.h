@@ -2,7 +2,7 @@
 // The workspace of the desktop front end: running applications from /proc, addresses opened
 // through the desktop, and the icons of application bundles (looked up in gui/ui/Images.h).
 
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/platform/Workspace.h"
 
 #include <QIcon>

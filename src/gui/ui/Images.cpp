@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <map>
+#include <utility>
 
 // A resource file compiled into a static library is only linked when referenced.
 static void initSweeporaResources()
@@ -36,7 +37,7 @@ QString readableBundleImage(const QString& bundle)
     return images.isEmpty() ? QString() : resources.filePath(images.first());
 }
 
-QIcon lookUpIconForFile(const std::string& bundlePath)
+QIcon lookUpIconForFile(const std::string& bundlePath, const std::string& drawn)
 {
     const QString bundle = QString::fromStdString(bundlePath);
     const QString image = readableBundleImage(bundle);
@@ -45,20 +46,17 @@ QIcon lookUpIconForFile(const std::string& bundlePath)
         if (!icon.availableSizes().isEmpty() || !icon.pixmap(32).isNull())
             return icon;
     }
-    static const std::map<QString, std::string> drawn = {
-        {QStringLiteral("Safari"), "app-Safari"},
-        {QStringLiteral("Google Chrome"), "app-Chrome"},
-        {QStringLiteral("Firefox"), "app-Firefox"},
-        {QStringLiteral("Mail"), "app-Mail"},
-        {QStringLiteral("Adobe Flash Player Install Manager"), "app-Flash"},
-        {QStringLiteral("Flash Player"), "app-Flash"},
-        {QStringLiteral("Finder"), "app-Finder"},
-    };
-    const QString name = QFileInfo(bundle).completeBaseName();
-    if (auto it = drawn.find(name); it != drawn.end())
-        return imageNamed(it->second);
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    return themed.isNull() ? imageNamed("app-generic") : themed;
+    if (QIcon icon = imageNamed(drawn); !icon.isNull())
+        return icon;
+    return genericApplicationIcon();
+}
+
+// A drawn image, or the generic application icon where the program has none of that name (an
+// entry of the browser registry whose icon was not drawn).
+QIcon drawnOrGeneric(const std::string& name)
+{
+    QIcon icon = imageNamed(name);
+    return icon.isNull() ? genericApplicationIcon() : icon;
 }
 
 } // namespace
@@ -76,41 +74,43 @@ QIcon imageNamed(const std::string& name)
     return icon;
 }
 
-QIcon iconForFile(const std::string& bundlePath)
+QIcon genericApplicationIcon()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+    return themed.isNull() ? imageNamed("app-generic") : themed;
+}
+
+QIcon iconForFile(const std::string& bundlePath, const std::string& drawn)
 {
     // Main thread only, like every widget; a bundle's icon is looked up once per run.
-    static std::map<std::string, QIcon> cache;
-    if (auto it = cache.find(bundlePath); it != cache.end())
+    static std::map<std::pair<std::string, std::string>, QIcon> cache;
+    const auto key = std::make_pair(bundlePath, drawn);
+    if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    QIcon icon = lookUpIconForFile(bundlePath);
-    cache.emplace(bundlePath, icon);
+    QIcon icon = lookUpIconForFile(bundlePath, drawn);
+    cache.emplace(key, icon);
     return icon;
 }
 
 QIcon iconFor(const ImageRef& image)
 {
-    return image.kind == ImageRef::Kind::BundleIcon ? iconForFile(image.name) : imageNamed(image.name);
+    return image.kind == ImageRef::Kind::BundleIcon ? iconForFile(image.name, image.drawn) : drawnOrGeneric(image.name);
 }
 
 QIcon iconForRunningBrowser(const RunningBrowserEntry& entry)
 {
+    const Browser* browser = entry.browser;
     if (!entry.iconBrowser.empty())
-        return iconForFile(entry.iconBrowser);
-    std::vector<const Browser*> known = allBrowsers();
-    known.push_back(&thunderbirdMail());
-    for (const Browser* browser : known) {
-        if (entry.NameBrowser != browser->panelName)
-            continue;
-        const BrowserLayout& linux = layoutOf(*browser, Layout::LinuxHome);
-        std::vector<const char*> names = linux.commands;
-        names.insert(names.end(), linux.flatpaks.begin(), linux.flatpaks.end());
-        for (const char* name : names)
-            if (QIcon::hasThemeIcon(QString::fromLatin1(name)))
-                return QIcon::fromTheme(QString::fromLatin1(name));
-        if (linux.iconResource)
-            return imageNamed(linux.iconResource);
-    }
-    return imageNamed("app-generic");
+        return iconForFile(entry.iconBrowser, browser ? browser->icon : "");
+    if (!browser)
+        return genericApplicationIcon();
+    const BrowserLayout& linux = layoutOf(*browser, Layout::LinuxHome);
+    std::vector<const char*> names = linux.commands;
+    names.insert(names.end(), linux.flatpaks.begin(), linux.flatpaks.end());
+    for (const char* name : names)
+        if (QIcon::hasThemeIcon(QString::fromLatin1(name)))
+            return QIcon::fromTheme(QString::fromLatin1(name));
+    return drawnOrGeneric(browser->icon);
 }
 
 } // namespace sweepora::gui

@@ -1,4 +1,5 @@
 #include "core/adult/AdultHistoryCategory.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/platform/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
@@ -75,10 +76,14 @@ TEST_F(AdultHistoryCategoryTest, EachSafariProfileWithAHistoryHasARowNamedAfterI
                         {"Safari Adult History", v.home("Library/Safari/History.db")},
                         {"Safari Adult History (6A1E0C55-0002)", v.home(unnamed)},
                         {"Safari Adult History (Work)", v.home(work)}}));
-    // The removal knows the rows by their names; a tab database that is not one names nothing.
-    EXPECT_EQ(browserForAdultHistoryItem("Safari Adult History (Work)"), &safariBrowser());
-    EXPECT_EQ(browserForAdultHistoryItem("Safari Adult History ()"), nullptr);
-    EXPECT_EQ(browserForAdultHistoryItem("Firefox Adult History (x)"), nullptr);
+    // The removal knows the rows by their browser and profile, not by their names.
+    const auto category = addAdultContent(env);
+    for (const auto& item : category->items()) {
+        EXPECT_EQ(item->kind, ItemKind::AdultHistory);
+        EXPECT_EQ(item->browser, &safariBrowser()) << item->NameText;
+        EXPECT_EQ(item->NameText == "Safari Adult History (Work)", item->historyProfile == "Work") << item->NameText;
+    }
+    // A tab database that is not one names nothing.
     v.write(tabs, "not a database");
     rows = items();
     std::sort(rows.begin() + 1, rows.end());

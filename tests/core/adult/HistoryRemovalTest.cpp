@@ -1,6 +1,8 @@
 #include "core/adult/HistoryRemoval.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/platform/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
+#include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -446,7 +448,7 @@ TEST(HistoryRemovalLock, GivesUpOnADatabaseHeldByAnotherWriter)
     EXPECT_EQ(log.lines(), std::vector<std::string>{"History not cleaned: " + path + " (locked by another program)"});
 }
 
-TEST(HistoryRemovalDispatch, ByItemName)
+TEST(HistoryRemovalDispatch, ByItemBrowser)
 {
     test::TempVolume v;
     PosixFileManager fm;
@@ -457,10 +459,12 @@ TEST(HistoryRemovalDispatch, ByItemName)
         const auto path = v.write(std::string("Library/") + b.name + "/" + b.fileName, "");
         test::createDatabase(path, b.schema);
     }
-    EXPECT_TRUE(removal.deleteForItemName("Google Chrome Adult History", v.home("Library/Chrome/History")));
-    EXPECT_TRUE(removal.deleteForItemName("Safari Adult History", v.home("Library/Safari/History.db")));
-    EXPECT_TRUE(removal.deleteForItemName("Firefox Adult History", v.home("Library/Firefox/places.sqlite")));
-    EXPECT_FALSE(removal.deleteForItemName("Cookies", v.home("Library/Safari/History.db")));
+    EXPECT_TRUE(removal.deleteForItem(*test::historyItem(chromeBrowser(), v.home("Library/Chrome/History"))));
+    EXPECT_TRUE(removal.deleteForItem(*test::historyItem(safariBrowser(), v.home("Library/Safari/History.db"))));
+    EXPECT_TRUE(removal.deleteForItem(*test::historyItem(firefoxBrowser(), v.home("Library/Firefox/places.sqlite"))));
+    EXPECT_FALSE(removal.deleteForItem(*test::fileItem("Cookies", {v.home("Library/Safari/History.db")})));
+    EXPECT_FALSE(removal.deleteForItem(*test::unknownHistoryItem("Safari Adult History", v.home("Library/Safari/History.db"))))
+        << "an item of no browser: its name alone names none";
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Chrome Deleted", "Safari Deleted", "Firefox Deleted"}));
 }
 

@@ -4,8 +4,10 @@
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/SessionStore.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/platform/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
+#include "support/RecordBuilders.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"
 #include "core/platform/SystemLog.h"
@@ -238,7 +240,7 @@ TEST_P(NoTraceTest, FirefoxHistoryItemForgetsEveryPageButTheBookmarkedOnes)
     const auto [places, current, backup] = makeFirefoxProfile(v, profile);
     const std::string session = test::readAll(current);
 
-    const auto result = removal().deleteForItemName("History", places);
+    const auto result = removal().deleteForItem(*test::historyItem(firefoxBrowser(), places, kChecked, ItemKind::EveryHistoryRow));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, HistoryOutcome::Done);
     EXPECT_EQ(result->notCleaned, std::vector<StoreNotCleaned>{});
@@ -266,19 +268,20 @@ TEST_P(NoTraceTest, FirefoxHistoryItemForgetsEveryPageButTheBookmarkedOnes)
 TEST_P(NoTraceTest, TheRowsRemovedAreTheHistoryRowsDeletedNotTheBookmarkedOnesKept)
 {
     const struct {
-        const char* item;
+        ItemKind item;
         std::size_t rows;
-    } cases[] = {{"Firefox Adult History", 1}, {"History", 2}};
+    } cases[] = {{ItemKind::AdultHistory, 1}, {ItemKind::EveryHistoryRow, 2}};
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.item);
+        SCOPED_TRACE(c.item == ItemKind::AdultHistory ? "Firefox Adult History" : "History");
         const auto profile = makeFirefoxProfile(v, v.home("Firefox/p" + std::to_string(n++) + ".default-release"));
-        const auto first = removal().deleteForItemName(c.item, profile.places);
+        const auto item = test::historyItem(firefoxBrowser(), profile.places, kChecked, c.item);
+        const auto first = removal().deleteForItem(*item);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->outcome, HistoryOutcome::Done);
         EXPECT_EQ(first->rowsRemoved, c.rows);
         // A second removal finds the kept bookmarked places only, and deletes nothing.
-        const auto second = removal().deleteForItemName(c.item, profile.places);
+        const auto second = removal().deleteForItem(*item);
         ASSERT_TRUE(second);
         EXPECT_EQ(second->outcome, HistoryOutcome::Done);
         EXPECT_EQ(second->rowsRemoved, 0u);
@@ -392,7 +395,7 @@ TEST_P(NoTraceTest, AStoreBesideTheHistoryWithASecondNameIsLeftWholeAndTold)
     fs::create_hard_link(profile + "/Top Sites", other);
     const std::string before = test::readAll(other);
 
-    const auto result = removal().deleteForItemName(kChromeAdultHistory, profile + "/History");
+    const auto result = removal().deleteForItem(*test::historyItem(chromeBrowser(), profile + "/History"));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, HistoryOutcome::Done);
     EXPECT_EQ(result->notCleaned,
@@ -416,12 +419,12 @@ TEST_P(NoTraceTest, APreviewNamesAHistoryRewrittenForItsVisitedLinksAloneOnce)
                  "INSERT INTO visited_links (link_url_id, top_level_url, frame_url) VALUES (1, '" + a + "', '" + a +
                      "'), (1, '" + n + "', '" + a + "'), (1, '" + n + "', '" + n + "');");
     HistoryRemoval r = removal();
-    EXPECT_EQ(r.planForItemName(kChromeAdultHistory, h, {}),
+    EXPECT_EQ(r.planHistory(chromeBrowser(), HistoryRows::Adult, h, {}),
               (std::vector<PlannedChange>{{PlannedChange::Kind::Rewrite, h, HistoryRemoval::kRowsRemovedAndRebuilt}}));
     struct stat was {};
     ASSERT_EQ(stat(h.c_str(), &was), 0);
 
-    const auto result = r.deleteForItemName(kChromeAdultHistory, h);
+    const auto result = r.deleteForItem(*test::historyItem(chromeBrowser(), h));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, HistoryOutcome::Done);
     EXPECT_EQ(result->rowsRemoved, 0u) << "no row of the history table went";

@@ -1,4 +1,5 @@
 #include "core/adult/SweepTick.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
 #include "support/HistoryFixtures.h"
@@ -189,10 +190,11 @@ TEST_F(SweepTickTest, CleanSelectedSubmitsOnlyTickedHistoryItems)
     using test::historyItem;
     const auto category = test::categoryOf(
         "Adult History", kChecked,
-        {historyItem("Safari Adult History", "/a"), historyItem("Safari Adult History", "/b", kUnchecked),
-         historyItem("Firefox Adult History", std::nullopt), historyItem("History", "/c"),
-         historyItem("Google Chrome Adult History", "/d", kMixed)});
-    const auto second = test::categoryOf("Adult History", kChecked, {historyItem("Firefox Adult History", "/e")});
+        {historyItem(safariBrowser(), "/a"), historyItem(safariBrowser(), "/b", kUnchecked),
+         historyItem(firefoxBrowser(), std::nullopt),
+         historyItem(firefoxBrowser(), "/c", kChecked, ItemKind::EveryHistoryRow),
+         historyItem(chromeBrowser(), "/d", kMixed)});
+    const auto second = test::categoryOf("Adult History", kChecked, {historyItem(firefoxBrowser(), "/e")});
     held.cleanSelected({category, second});
     EXPECT_EQ(queued.tasks.size(), 2u);
     EXPECT_EQ(log.lines(), Lines{"Remove Start"});

@@ -1,4 +1,5 @@
 #include "core/platform/PosixFileManager.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/browsers/Presence.h"
 #include "support/TempVolume.h"
 
@@ -27,10 +28,10 @@ TEST_F(PresenceTest, AnythingAtTheBundlePathCounts)
 
 TEST_F(PresenceTest, ChromeProfilesDistinguishUnreadableFromEmpty)
 {
-    EXPECT_FALSE(chromeProfiles(env)) << "no Local State: unreadable";
+    EXPECT_FALSE(localStateProfiles(env, chromeBrowser())) << "no Local State: unreadable";
     v.write(localState(), "");
-    ASSERT_TRUE(chromeProfiles(env));
-    EXPECT_TRUE(chromeProfiles(env)->empty()) << "empty file: not JSON, an empty list";
+    ASSERT_TRUE(localStateProfiles(env, chromeBrowser()));
+    EXPECT_TRUE(localStateProfiles(env, chromeBrowser())->empty()) << "empty file: not JSON, an empty list";
 }
 
 TEST_F(PresenceTest, ChromeProfilesFromLocalStateCases)
@@ -66,10 +67,10 @@ TEST_F(PresenceTest, ChromeProfilesFromLocalStateCases)
 TEST_F(PresenceTest, FirefoxWithoutIniFilesUsesTheFirstListedDefault)
 {
     const std::string profiles = "Library/Application Support/Firefox/Profiles";
-    EXPECT_FALSE(firefoxProfileInUse(env)) << "no profiles folder";
+    EXPECT_FALSE(profileInUse(env, firefoxBrowser())) << "no profiles folder";
     v.mkdir(profiles + "/abc.Default");
     v.mkdir(profiles + "/xyz.DEFAULT-release");
-    EXPECT_FALSE(firefoxProfileInUse(env)) << "the match is case-sensitive";
+    EXPECT_FALSE(profileInUse(env, firefoxBrowser())) << "the match is case-sensitive";
 
     v.mkdir(profiles + "/k1.default-release");
     v.write(profiles + "/k2.default", "a file counts too");
@@ -80,7 +81,7 @@ TEST_F(PresenceTest, FirefoxWithoutIniFilesUsesTheFirstListedDefault)
             first = name;
             break;
         }
-    EXPECT_EQ(firefoxProfileInUse(env), v.home(profiles + "/" + first));
+    EXPECT_EQ(profileInUse(env, firefoxBrowser()), v.home(profiles + "/" + first));
 }
 
 } // namespace

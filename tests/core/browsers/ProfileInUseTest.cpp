@@ -5,6 +5,7 @@
 // the Linux home.
 
 #include "core/adult/AdultHistoryCategory.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
@@ -287,7 +288,7 @@ TEST(ProfileInUse, TheIniFilesChooseTheProfileOnBothLayouts)
             const std::string inUse = c.inUse.empty() ? h.firstListedDefault() : c.inUse;
             const std::string folder = h.home(h.profile(inUse));
 
-            const auto firefox = addMozilaFirefoxDetails(env);
+            const auto firefox = browserDetails(env, firefoxBrowser());
             ASSERT_TRUE(firefox);
             const auto names = itemNames(*firefox);
             EXPECT_EQ(std::count(names.begin(), names.end(), "Cookies"), 1) << "one profile";

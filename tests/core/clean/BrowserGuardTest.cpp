@@ -1,3 +1,4 @@
+#include "core/browsers/BrowserTable.h"
 #include "core/clean/BrowserGuard.h"
 #include "support/RecordBuilders.h"
 #include "support/TestDoubles.h"
@@ -9,13 +10,12 @@ namespace {
 
 using test::categoryOf;
 
-// Every item of the category names the same database: the guard looks only at the names.
+// Every item of the category names the same database: the guard looks only at their browsers.
 ScanCategoryPtr adultHistory(int chrome, int safari, int firefox)
 {
     return categoryOf("Adult History", kChecked,
-                      {test::historyItem("Google Chrome Adult History", "/db", chrome),
-                       test::historyItem("Safari Adult History", "/db", safari),
-                       test::historyItem("Firefox Adult History", "/db", firefox)});
+                      {test::historyItem(chromeBrowser(), "/db", chrome), test::historyItem(safariBrowser(), "/db", safari),
+                       test::historyItem(firefoxBrowser(), "/db", firefox)});
 }
 
 const Volume kVolume("/vol", "ann");
@@ -74,18 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GuardCase{"NoBrowserCategory", {categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")},
                   {"Safari", "Google Chrome", "Firefox"}, true, {}, 0},
-        GuardCase{"ChromeRunsAsGoogleChrome", {categoryOf("Chrome")}, {"Finder", "Google Chrome"}, false, {"Chrome"},
+        GuardCase{"ChromeRunsAsGoogleChrome", {categoryOf(chromeBrowser())}, {"Finder", "Google Chrome"}, false, {"Chrome"},
                   0},
-        GuardCase{"ARunningNameIsMatchedExactly", {categoryOf("Chrome"), categoryOf("Safari")}, {"Chrome", "safari"},
+        GuardCase{"ARunningNameIsMatchedExactly", {categoryOf(chromeBrowser()), categoryOf(safariBrowser())}, {"Chrome", "safari"},
                   true, {}, 0},
-        GuardCase{"ChromeAndItsAdultHistoryListChromeOnce", {categoryOf("Chrome"), adultHistory(1, 0, 0)},
+        GuardCase{"ChromeAndItsAdultHistoryListChromeOnce", {categoryOf(chromeBrowser()), adultHistory(1, 0, 0)},
                   {"Google Chrome"}, false, {"Chrome"}, 1},
         // Every item of the selected Adult History category counts, ticked or not.
-        GuardCase{"AdultHistoryTiesSafariEvenUnticked", {categoryOf("Firefox"), adultHistory(1, 0, 1)}, {"Safari"},
+        GuardCase{"AdultHistoryTiesSafariEvenUnticked", {categoryOf(firefoxBrowser()), adultHistory(1, 0, 1)}, {"Safari"},
                   false, {"Safari"}, 0},
-        GuardCase{"InListOrder", {categoryOf("Safari"), categoryOf("Firefox"), adultHistory(1, 1, 1)},
+        GuardCase{"InListOrder", {categoryOf(safariBrowser()), categoryOf(firefoxBrowser()), adultHistory(1, 1, 1)},
                   {"Firefox", "Safari", "Google Chrome"}, false, {"Safari", "Firefox", "Chrome"}, 2},
-        GuardCase{"NotRunningNothingListed", {categoryOf("Safari"), adultHistory(1, 1, 1)}, {"Mail"}, true, {}, 0}),
+        GuardCase{"NotRunningNothingListed", {categoryOf(safariBrowser()), adultHistory(1, 1, 1)}, {"Mail"}, true, {}, 0}),
     [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
@@ -100,7 +100,7 @@ TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
 {
     Surroundings s({"Safari"});
     s.frontEnd.answer = false;
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf("Safari")}, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf(safariBrowser())}, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(s.events.all(), std::vector<std::string>{"confirm"});
     EXPECT_EQ(s.workspace.asked, 0);
 }
@@ -109,17 +109,18 @@ TEST(BrowserGuard, TheIconIsTheBundleAtItsFixedPathBelowTheVolumeRoot)
 {
     CapturingLog log;
     const auto entries =
-        BrowserGuard::runningBrowsersFor({categoryOf("Chrome"), categoryOf("Safari"), categoryOf("Firefox")},
+        BrowserGuard::runningBrowsersFor({categoryOf(chromeBrowser()), categoryOf(safariBrowser()), categoryOf(firefoxBrowser())},
                                          {"Google Chrome", "Safari", "Firefox"}, true, kVolume, log);
-    EXPECT_EQ(entries, (std::vector<RunningBrowserEntry>{{"Chrome", "/vol/Applications/Google Chrome.app"},
-                                                         {"Safari", "/vol/Applications/Safari.app"},
-                                                         {"Firefox", "/vol/Applications/Firefox.app"}}));
+    EXPECT_EQ(entries,
+              (std::vector<RunningBrowserEntry>{{"Chrome", "/vol/Applications/Google Chrome.app", &chromeBrowser()},
+                                                {"Safari", "/vol/Applications/Safari.app", &safariBrowser()},
+                                                {"Firefox", "/vol/Applications/Firefox.app", &firefoxBrowser()}}));
 }
 
 TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
 {
     Surroundings s({"Safari"});
-    const CategoryList selected = {categoryOf("Chrome"), adultHistory(0, 1, 0)};
+    const CategoryList selected = {categoryOf(chromeBrowser()), adultHistory(0, 1, 0)};
     // Only the Adult History category ties Safari: the first check lists it, the retry cleans.
     EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(names(s.frontEnd.panel), std::vector<std::string>{"Safari"});
@@ -130,7 +131,7 @@ TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
 TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
 {
     Surroundings s({"Safari", "Firefox"});
-    const CategoryList selected = {categoryOf("Safari"), categoryOf("Firefox")};
+    const CategoryList selected = {categoryOf(safariBrowser()), categoryOf(firefoxBrowser())};
     EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(names(s.frontEnd.panel), (std::vector<std::string>{"Safari", "Firefox"}));
 

@@ -1,3 +1,4 @@
+#include "core/browsers/BrowserTable.h"
 #include "core/clean/CleanController.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
@@ -34,7 +35,7 @@ struct Flow {
                             gate.wait();
                             --inStep;
                             return test::categoryOf(
-                                "Safari", kChecked,
+                                safariBrowser(), kChecked,
                                 {test::fileItem("History", {"/history-" + std::to_string(scans.load())})});
                         }}}};
     test::RecordingWorkspace workspace;

@@ -1,4 +1,5 @@
 #include "core/clean/CleanEngine.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/clean/DryRunCleanSink.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/platform/PosixFileManager.h"
@@ -121,8 +122,8 @@ TEST(CleanEngine, EachKindOfItemReachesTheSinkInOrder)
                    {fileItem("Safari Extensions", {}), fileItem("Ext", {"/x/ext1", "/x/ext2"}),
                     fileItem("Unticked", {"/x/no"}, kUnchecked)}),
         categoryOf("Adult History", kChecked,
-                   {historyItem("Safari Adult History", "/h/History.db"),
-                    historyItem("Google Chrome Adult History", "/h/Chrome", kUnchecked)}),
+                   {historyItem(safariBrowser(), "/h/History.db"),
+                    historyItem(chromeBrowser(), "/h/Chrome", kUnchecked)}),
         categoryOf("Odd", kChecked, {std::make_shared<ScanItem>()}),  // neither key: left alone
     };
     test::EventLog events;
@@ -136,7 +137,7 @@ TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)
 {
     const CategoryList list = {categoryOf(
         "Adult History", kChecked,
-        {historyItem("Firefox Adult History", "/p/places.sqlite"), historyItem("Opera Adult History", "/o")})};
+        {historyItem(firefoxBrowser(), "/p/places.sqlite"), test::unknownHistoryItem("Opera Adult History", "/o")})};
     PosixFileManager files;  // no home: the database would be refused, and the dry run says so
     CapturingLog log;
     const HistoryRemoval history(nullptr, files, log);
@@ -145,7 +146,8 @@ TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)
     ASSERT_EQ(sink.entries().size(), 1u);
     EXPECT_EQ(sink.entries()[0], (DryRunCleanSink::Entry{DryRunCleanSink::Entry::Kind::History, "/p/places.sqlite",
                                                           "Firefox Adult History",
-                                                          describe(HistoryOutcome::Refused), {}}));
+                                                          describe(HistoryOutcome::Refused), {}, &firefoxBrowser(),
+                                                          HistoryRows::Adult}));
 }
 
 // A home with the traps a cleaner meets, and a selection over it.

@@ -171,7 +171,7 @@ TEST(CleanProgress, OnSeveralThreadsTheCountsAreWhatWent)
 TEST(CleanProgress, WithoutSizesTheBarGoesByItems)
 {
     CleanProgress progress;
-    const ItemList items = {test::fileItem("a", {}), test::fileItem("b", {}), test::historyItem("c", "/h")};
+    const ItemList items = {test::fileItem("a", {}), test::fileItem("b", {}), test::unknownHistoryItem("c", "/h")};
     progress.begin(items);
     EXPECT_EQ(progress.snapshot().fraction(), 0.0);
     progress.beginItem(*items[0]);
@@ -219,7 +219,7 @@ struct CancellingSink final : CleanSink {
         if (path == cancelAfter)
             cancel();
     }
-    void removeHistory(const std::string& name, const std::string& path) override { inner.removeHistory(name, path); }
+    void removeHistory(const ScanItem& item) override { inner.removeHistory(item); }
     std::vector<NotCleaned> takeNotCleaned() override { return inner.takeNotCleaned(); }
 };
 

@@ -1,7 +1,8 @@
 // The running-browser guard in a Linux home: the process names of each browser, Flatpak and
 // Snap launches among them, and the categories that tie them to a clean.
 
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/clean/BrowserGuard.h"
 #include "support/RecordBuilders.h"
 
@@ -41,9 +42,9 @@ TEST(LinuxBrowserGuard, LinuxCategoriesTieTheirApplications)
     const Volume linux = Volume::linuxHome("/", "/home/tester", "tester");
     const Volume mac("/", "tester");
     const CategoryList selected = {
-        test::categoryOf("Chromium"), test::categoryOf("Mail"),
+        test::categoryOf(chromiumBrowser()), test::categoryOf(thunderbirdMail()),
         test::categoryOf(kAdultHistoryCategoryName, kChecked,
-                         {test::historyItem(kChromiumAdultHistory, "/home/tester/.config/chromium/Default/History")})};
+                         {test::historyItem(chromiumBrowser(), "/home/tester/.config/chromium/Default/History")})};
     const std::vector<std::string> running = {"Chromium", "Thunderbird", "Firefox"};
     std::vector<std::string> names;
     for (const auto& entry : BrowserGuard::runningBrowsersFor(selected, running, true, linux, log))

@@ -1,4 +1,4 @@
-#include "core/browsers/BrowserModel.h"
+#include "core/browsers/BrowserRegistry.h"
 #include "core/platform/Workspace.h"
 #include "support/ProcessTable.h"
 

@@ -1,4 +1,5 @@
 #include "core/platform/PosixFileManager.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/scan/FileScanners.h"
 #include "core/browsers/Presence.h"
 #include "support/RecordLookups.h"
@@ -41,9 +42,9 @@ std::vector<std::string> firstPaths(const ScanItem& item, std::size_t count)
 
 TEST_F(FileScannersTest, AbsentApplicationsGiveNoCategory)
 {
-    EXPECT_EQ(addSafariDetails(env), nullptr);
-    EXPECT_EQ(addGoogleChromeDetails(env), nullptr);
-    EXPECT_EQ(addMozilaFirefoxDetails(env), nullptr);
+    EXPECT_EQ(browserDetails(env, safariBrowser()), nullptr);
+    EXPECT_EQ(browserDetails(env, chromeBrowser()), nullptr);
+    EXPECT_EQ(browserDetails(env, firefoxBrowser()), nullptr);
     EXPECT_EQ(addMailAppDetails(env), nullptr);
     // Flash data without the install manager: presence depends only on the bundle.
     v.writeSized("Library/Preferences/Macromedia/Flash Player/x.sol", 100);
@@ -84,7 +85,7 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     v.mkdir("Library/Safari");
     v.writeSized("Library/Cookies/Cookies.binarycookies", 5000);
     v.writeSized("Library/Safari/History.db", 9000);  // no write-ahead file
-    const auto c = addSafariDetails(env);
+    const auto c = browserDetails(env, safariBrowser());
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Name, "Safari");
     std::vector<std::string> documentedNames;
@@ -111,9 +112,9 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
 TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
 {
     v.install("/Applications/Google Chrome.app");
-    EXPECT_EQ(addGoogleChromeDetails(env), nullptr) << "installed but never started";
+    EXPECT_EQ(browserDetails(env, chromeBrowser()), nullptr) << "installed but never started";
     v.write("Library/Application Support/Google/Chrome/Local State", "{not json");
-    const auto c = addGoogleChromeDetails(env);
+    const auto c = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(c);
     EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Browser Caches", "Usage Metrics"}));
     EXPECT_EQ(firstPaths(*c->items()[0], 1), homePaths({"Library/Caches/Google/Chrome"}));
@@ -127,7 +128,7 @@ TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
     const std::string data = "Library/Application Support/Google/Chrome/";
     for (const char* folder : {"databases", "File System", "IndexedDB", "Local Storage"})
         v.writeSized(data + "Default/" + folder + "/f", 4000);
-    const auto c = addGoogleChromeDetails(env);
+    const auto c = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(c);
     ASSERT_EQ(c->items().size(), 20u);
     const std::vector<std::string> kinds = {"Cookies", "Visited Links", "History", "Login Data", "LastSession",
@@ -155,7 +156,7 @@ TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
     v.install("/Applications/Google Chrome.app");
     v.write("Library/Application Support/Google/Chrome/Local State",
             R"({"profile":{"info_cache":{"Default":{"name":"Same"},"Profile 1":{"name":"Same"}}}})");
-    const auto c = addGoogleChromeDetails(env);
+    const auto c = browserDetails(env, chromeBrowser());
     ASSERT_EQ(c->items().size(), 20u);
     EXPECT_EQ(c->items()[0]->NameText, c->items()[9]->NameText);
     EXPECT_NE(c->items()[0], c->items()[9]);
@@ -166,7 +167,7 @@ TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
 {
     v.install("/Applications/Firefox.app");
     v.mkdir("Library/Application Support/Firefox/Profiles/abc.Default");
-    auto c = addMozilaFirefoxDetails(env);
+    auto c = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(c);
     EXPECT_TRUE(c->items().empty());
     EXPECT_EQ(c->Size, "0 byte");
@@ -174,7 +175,7 @@ TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
 
     const std::string d = "Library/Application Support/Firefox/Profiles/x1.default-release";
     v.writeSized(d + "/cookies.sqlite", 3000);
-    c = addMozilaFirefoxDetails(env);
+    c = browserDetails(env, firefoxBrowser());
     EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Cookies", "Browser Caches", "Login Data", "LastSession",
                                                         "User preferences", "Local Storage", "Crash Reports",
                                                         "History"}));
@@ -262,7 +263,7 @@ TEST_F(FileScannersTest, TodaysPathsLandInTheItemOfTheirKind)
     for (const auto& t : kTodaysPaths)
         v.writeSized(baseFolderOf(t.category) + t.path, 4000);
     const std::map<std::string, ScanCategoryPtr> categories = {
-        {"Safari", addSafariDetails(env)}, {"Chrome", addGoogleChromeDetails(env)}, {"Firefox", addMozilaFirefoxDetails(env)}};
+        {"Safari", browserDetails(env, safariBrowser())}, {"Chrome", browserDetails(env, chromeBrowser())}, {"Firefox", browserDetails(env, firefoxBrowser())}};
     for (const auto& t : kTodaysPaths) {
         const std::string full = v.home(baseFolderOf(t.category) + t.path);
         const ScanCategory& c = *categories.at(t.category);
@@ -292,7 +293,7 @@ TEST_F(FileScannersTest, NoPathOfABrowserIsCountedTwice)
     v.install("/Applications/Firefox.app");
     v.write(kChromeData + "Local State", R"({"profile":{"info_cache":{"Default":{"name":"A"},"Profile 1":{"name":"B"}}}})");
     v.mkdir(kFirefoxProfile);
-    for (const auto& c : {addSafariDetails(env), addGoogleChromeDetails(env), addMozilaFirefoxDetails(env)}) {
+    for (const auto& c : {browserDetails(env, safariBrowser()), browserDetails(env, chromeBrowser()), browserDetails(env, firefoxBrowser())}) {
         ASSERT_TRUE(c);
         std::vector<std::pair<std::string, std::string>> all;  // path, item
         for (const auto& item : c->items())
@@ -416,7 +417,7 @@ TEST_F(FileScannersTest, OddShapesAreSkippedNotFollowed)
 
     v.install("/Applications/Google Chrome.app");
     v.mkdir("Library/Application Support/Google/Chrome/Local State");  // a folder: unreadable
-    EXPECT_EQ(addGoogleChromeDetails(env), nullptr);
+    EXPECT_EQ(browserDetails(env, chromeBrowser()), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // Flatpak and Snap installs, and the hostile shapes a home can take.
 
 #include "core/adult/AdultHistoryCategory.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/browsers/Presence.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
 #include "core/platform/PosixFileManager.h"
@@ -124,7 +125,7 @@ TEST_F(LinuxHomeTest, ChromeAndChromiumEachHaveACategoryFromTheirOwnFolders)
     h.writeSized(".config/chromium/GrShaderCache/data_1", 100);
     h.writeSized(".config/chromium/segmentation_platform/ukm_db", 100);
 
-    const auto chrome = addGoogleChromeDetails(env);
+    const auto chrome = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(chrome) << "installed: its data folder is there";
     EXPECT_TRUE(contains(itemNames(*chrome), "Cookies (Person 1)"));
     EXPECT_TRUE(contains(itemNames(*chrome), "Cookies (Beta)")) << "the beta's profiles join Chrome's";
@@ -132,7 +133,7 @@ TEST_F(LinuxHomeTest, ChromeAndChromiumEachHaveACategoryFromTheirOwnFolders)
     EXPECT_TRUE(contains(chromeCaches, h.home(".cache/google-chrome/Default")));
     EXPECT_TRUE(contains(chromeCaches, h.home(".cache/google-chrome-beta/Profile 1")));
 
-    const auto chromium = addChromiumDetails(env);
+    const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(chromium->name(), "Chromium");
     EXPECT_EQ(itemNames(*chromium).size(), 9u + 2u) << "nine items of the profile, the caches, the usage metrics";
@@ -161,7 +162,7 @@ TEST_F(LinuxHomeTest, FirefoxProfilesInEachOfItsFoldersWithTheirCaches)
     h.writeSized(".mozilla/firefox/old.default/cookies.sqlite", 1000);
     h.writeSized(".cache/mozilla/firefox/ab12.default-esr/cache2/entries/X", 4000);
 
-    const auto firefox = addMozilaFirefoxDetails(env);
+    const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox);
     const auto names = itemNames(*firefox);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Cookies"), 2) << "one profile in each data folder";
@@ -200,7 +201,7 @@ TEST(LinuxHomeXdg, TheBaseFoldersOfTheEnvironmentAreRead)
     h.writeSized("st/app/log", 10);
     h.writeSized(".local/state/app/log", 10);
 
-    const auto chromium = addChromiumDetails(env);
+    const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(itemNames(*chromium).front(), "Cookies (Person 1)") << "~/.config is not read when XDG_CONFIG_HOME is set";
     EXPECT_TRUE(contains(*itemNamed(*chromium, "Browser Caches").AllList, h.home("var/cache/chromium/Default")));
@@ -227,13 +228,13 @@ TEST_F(LinuxHomeTest, FlatpakAndSnapInstallsAreFoundAndRead)
     h.writeSized(".var/app/org.chromium.Chromium/cache/chromium/Default/Cache/f", 100);
     h.writeSized("snap/firefox/common/.mozilla/firefox/s1.default/cookies.sqlite", 100);
 
-    const auto chromium = addChromiumDetails(env);
+    const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(itemNamed(*chromium, "History (Person 1)").AllList->at(1),
               h.home(".var/app/org.chromium.Chromium/config/chromium/Default/History"));
     EXPECT_TRUE(contains(*itemNamed(*chromium, "Browser Caches").AllList,
                          h.home(".var/app/org.chromium.Chromium/cache/chromium/Default")));
-    const auto firefox = addMozilaFirefoxDetails(env);
+    const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox);
     EXPECT_EQ(itemNamed(*firefox, "Cookies").AllList->front(),
               h.home("snap/firefox/common/.mozilla/firefox/s1.default/cookies.sqlite"));
@@ -243,13 +244,13 @@ TEST_F(LinuxHomeTest, FlatpakAndSnapInstallsAreFoundAndRead)
 
 TEST_F(LinuxHomeTest, ACommandOnTheSearchPathMakesABrowserInstalled)
 {
-    EXPECT_FALSE(addMozilaFirefoxDetails(env)) << "neither command nor data: no category";
+    EXPECT_FALSE(browserDetails(env, firefoxBrowser())) << "neither command nor data: no category";
     h.addCommand("firefox-esr");
-    const auto firefox = addMozilaFirefoxDetails(env);
+    const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox) << "installed, never started";
     EXPECT_TRUE(firefox->items().empty());
     h.addCommand("chromium");
-    EXPECT_FALSE(addChromiumDetails(env)) << "no Local State yet: no category, as Chrome's rule says";
+    EXPECT_FALSE(browserDetails(env, chromiumBrowser())) << "no Local State yet: no category, as Chrome's rule says";
 }
 
 TEST_F(LinuxHomeTest, SystemItemsCountNoByteTwice)
@@ -341,10 +342,10 @@ TEST_F(LinuxHomeTest, HostileShapesReadNothingOutsideTheHome)
         EXPECT_TRUE(path.starts_with(h.home() + "/")) << path;
         EXPECT_EQ(path.find("/../"), std::string::npos) << path;
     }
-    const auto chromium = addChromiumDetails(env);
+    const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(itemNames(*chromium).front(), "Cookies (P)") << "only the plain profile name is taken";
-    const auto firefox = addMozilaFirefoxDetails(env);
+    const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox);
     EXPECT_TRUE(firefox->items().empty()) << "no profile in ~/.mozilla/firefox; the linked Flatpak folder is not read";
 }
@@ -356,9 +357,9 @@ TEST_F(LinuxHomeTest, DataFoldersOwnedByAnotherUserAreNotRead)
         GTEST_SKIP() << "giving a folder to another user needs root";
     ASSERT_EQ(chown(h.home(".var/app/org.chromium.Chromium").c_str(), 4242, 4242), 0);
     EXPECT_TRUE(dataFoldersOf(env, chromiumBrowser()).empty());
-    EXPECT_FALSE(addChromiumDetails(env)) << "not installed by a folder another user made";
+    EXPECT_FALSE(browserDetails(env, chromiumBrowser())) << "not installed by a folder another user made";
     h.installFlatpak("org.chromium.Chromium");
-    EXPECT_FALSE(addChromiumDetails(env)) << "installed, but its only data folder is not the user's";
+    EXPECT_FALSE(browserDetails(env, chromiumBrowser())) << "installed, but its only data folder is not the user's";
 }
 
 TEST(LinuxHomeFolder, AHomeThatIsALinkIsNotOpened)

@@ -1,4 +1,5 @@
 #include "core/selection/RowContents.h"
+#include "core/browsers/BrowserTable.h"
 #include "support/RecordBuilders.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,9 @@ ScanItemPtr item(std::string name, std::optional<std::string> size = "3 KB", std
     return it;
 }
 
-ScanCategory category(std::string name, ItemList items)
+ScanCategory category(std::string name, ItemList items, const Browser* browser = nullptr)
 {
-    ScanCategory c = *test::categoryOf(std::move(name), kChecked, std::move(items));
+    ScanCategory c = *test::categoryOf(std::move(name), kChecked, std::move(items), browser);
     c.Size = "12 KB";
     c.Img = ImageRef::bundleIcon("/v/Applications/Safari.app");
     c.isEnabled = true;
@@ -43,25 +44,28 @@ TEST(RowContentsTest, PromotionRowShowsOnlyItsButton)
     EXPECT_EQ(row.image->name, "PestbaneApp");
 }
 
-TEST(RowContentsTest, DescriptionSizeAndInfoButtonByCategoryName)
+TEST(RowContentsTest, DescriptionSizeAndInfoButtonByCategory)
 {
     struct Case {
         const char* name;
+        const Browser* browser;
         const char* details;
         const char* size;
         bool info;
     };
+    // A browser's details text is its entry's, where the entry has one; else its items' names.
     const Case cases[] = {
-        {"Chrome",
+        {"Chrome", &chromeBrowser(),
          "Cookies, Visited Links, History, Login Data, LastSession, User preferences, Favicons, Top Sites, "
          "Local Storage",
          "12 KB", false},
-        {"Browser Extensions", "Browser extensions, Preferences", "12 KB", false},
-        {"Adult History", "All Adult Browser history", "", true},
-        {"Safari", "History, Cookies", "12 KB", false},
+        {"Chromium", &chromiumBrowser(), "History, Cookies", "12 KB", false},
+        {"Browser Extensions", nullptr, "Browser extensions, Preferences", "12 KB", false},
+        {"Adult History", nullptr, "All Adult Browser history", "", true},
+        {"Safari", &safariBrowser(), "History, Cookies", "12 KB", false},
     };
     for (const auto& c : cases) {
-        const auto cat = category(c.name, {item("History"), item("Cookies")});
+        const auto cat = category(c.name, {item("History"), item("Cookies")}, c.browser);
         const auto row = categoryRowContents(&cat);
         EXPECT_EQ(row.nameText, c.name);
         EXPECT_EQ(row.detailsText, c.details) << c.name;

@@ -2,6 +2,7 @@
 // that the listed files changed; and the words it uses on each layout.
 
 #include "core/platform/PathStamps.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/selection/ListedPaths.h"
 #include "core/selection/TickMemory.h"
 #include "core/selection/WindowWords.h"
@@ -59,7 +60,7 @@ TEST(TickMemory, TheUsersTicksComeBackWhereTheSameItemsDo)
 TEST(ListedPaths, TheFilesTheListNamesInOrder)
 {
     CategoryList list = scan();
-    auto history = test::historyItem("Firefox Adult History", "/places.sqlite");
+    auto history = test::historyItem(firefoxBrowser(), "/places.sqlite");
     history->rewrittenFiles = {"/places.sqlite", "/places.sqlite-wal"};
     list.push_back(categoryOf("Adult History", kChecked, {history}));
     EXPECT_EQ(listedPaths(list),

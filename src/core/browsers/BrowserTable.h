@@ -1,0 +1,22 @@
+#pragma once
+// The browsers this program knows, one entry each, in the order of their categories. The
+// registry (core/browsers/BrowserRegistry.h) starts from this table; every list and look-up is
+// derived from the registry, so a new browser is one entry here and its icon.
+
+#include "core/browsers/BrowserModel.h"
+
+#include <vector>
+
+namespace sweepora {
+
+// Safari, Chrome, Chromium, Firefox, then Thunderbird (the Linux "Mail" category's application).
+[[nodiscard]] const std::vector<const Browser*>& builtInBrowsers();
+
+// The built-in entries, for the operations named after one browser (deleteSafariAdultHistory…).
+[[nodiscard]] const Browser& safariBrowser();
+[[nodiscard]] const Browser& chromeBrowser();
+[[nodiscard]] const Browser& chromiumBrowser();
+[[nodiscard]] const Browser& firefoxBrowser();
+[[nodiscard]] const Browser& thunderbirdMail();
+
+} // namespace sweepora
