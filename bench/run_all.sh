@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Every whole-program comparison in one run, the commands alternated within each round, and
 # one line per ratio with the load average beside it:
+#   - the start of the command line (`sweepora --help`, `sweepora scan --root EMPTY`) against a
+#     program that loads the same libraries and does nothing (start_floor), with hyperfine;
 #   - the scan of a synthetic Linux home (bench/make_home.sh) against `du -s`, `gdu` and one
 #     walk of the union of the scan's folders (walk_bench), warm on all cores, on cores 0-1 and
 #     on core 0, and cold (the page cache dropped; as root only) on all cores and on cores 0-1;
@@ -32,7 +34,8 @@ ROWS=${ROWS:-200000}
 WORDS=${WORDS:-1000}
 COOKIES=${COOKIES:-100000}
 CORES=$(nproc)
-for program in "$SWEEPORA" "$BIN/walk_bench" "$BIN/make_tree" "$BIN/history_removal_bench" "$BIN/keep_cookies_bench"; do
+for program in "$SWEEPORA" "$BIN/walk_bench" "$BIN/make_tree" "$BIN/history_removal_bench" "$BIN/keep_cookies_bench" \
+    "$BIN/start_floor"; do
     [ -x "$program" ] || { echo "run_all.sh: $program is not built (scripts/build)" >&2; exit 1; }
 done
 rm -rf "$WORK"
@@ -61,6 +64,35 @@ on_cpus() {  # on_cpus CPUS COMMAND...: CPUS "all" runs it as it is
 
 echo "sweepora benchmarks: $CORES cores, $(uname -r), $(date -u +%Y-%m-%dT%H:%MZ); medians of $RUNS rounds"
 echo "uptime: $(uptime)"
+
+# ---- The start of the command line -----------------------------------------------------------
+# Mean seconds of one run of each command, by hyperfine without a shell, its runs alternated
+# with the other commands' in rounds; a command's exit status is not looked at (the scan of an
+# empty root exits 1: it has no home).
+start_times() {  # start_times COMMAND...: one line of seconds per command
+    local json=$WORK/start.json
+    hyperfine -N -i --warmup 20 --runs 100 --export-json "$json" "$@" >/dev/null 2>&1
+    python3 -c 'import json, sys; [print("%.5f" % r["median"]) for r in json.load(open(sys.argv[1]))["results"]]' "$json"
+}
+if have hyperfine; then
+    mkdir -p "$WORK/empty"
+    libraries() { ldd "$1" | awk '{ print $1 }' | sort; }
+    if [ "$(libraries "$SWEEPORA")" != "$(libraries "$BIN/start_floor")" ]; then
+        echo "start: sweepora and start_floor load different libraries:" >&2
+        diff <(libraries "$SWEEPORA") <(libraries "$BIN/start_floor") >&2 || true
+    fi
+    help=() empty=() floor=()
+    for ((i = 0; i < RUNS; i++)); do
+        mapfile -t t < <(start_times "$SWEEPORA --help" "$SWEEPORA scan --root $WORK/empty" "$BIN/start_floor")
+        help+=("${t[0]}"); empty+=("${t[1]}"); floor+=("${t[2]}")
+    done
+    mh=$(median "${help[@]}"); me=$(median "${empty[@]}"); mf=$(median "${floor[@]}")
+    ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+    report "start: sweepora --help / floor" "help $(ms "$mh"), floor $(ms "$mf")" "$(ratio "$mh" "$mf")x"
+    report "start: scan --root EMPTY / floor" "scan $(ms "$me"), floor $(ms "$mf")" "$(ratio "$me" "$mf")x"
+else
+    skipped "start: sweepora --help, scan --root EMPTY" "hyperfine is not installed"
+fi
 
 # ---- The scan --------------------------------------------------------------------------------
 HOME_DIR=$WORK/home

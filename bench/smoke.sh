@@ -34,6 +34,7 @@ out=$(SWEEPORA_BENCH_NO_REFERENCE=1 "$bin/keep_list_bench" 200 1000 "$work" 1) |
 expect '^kept 500 of 1000 hosts, as expected: yes$' "$out" keep_list_bench
 out=$("$bin/session_bomb" "$work/bomb.jsonlz4" bomb 30000) || fail "session_bomb: $out"
 expect '^[0-9]+ bytes decoding to 300[0-9]{2} bytes$' "$out" session_bomb
+"$bin/start_floor" || fail "start_floor exited $?"
 out=$("$bin/walk_bench" "$work/home/tree-a" "$work/home/tree-b" 2>&1 || true)
 expect '^0 bytes in [0-9.]+ s$' "$out" "walk_bench of missing paths"
 
@@ -59,4 +60,11 @@ for line in "scan warm, all cores: du -s / scan" "scan warm, core 0: scan / one 
     "keep-list filter / fresh-file floor"; do
     expect "^$line.* [0-9.]+x  \(load " "$out" "run_all.sh"
 done
+if command -v hyperfine >/dev/null; then
+    for line in "start: sweepora --help / floor" "start: scan --root EMPTY / floor"; do
+        expect "^$line.* [0-9.]+x  \(load " "$out" "run_all.sh"
+    done
+else
+    expect "^start: .*skipped: hyperfine is not installed" "$out" "run_all.sh"
+fi
 echo "every benchmark did its work"

@@ -1,7 +1,9 @@
-// The sweepora executable: the desktop application, or one of the subcommands.
+// The sweepora executable: one of the subcommands, or with none the desktop application, which
+// is a program of its own started in this one's place (this one links no Qt).
 // CLI11 compiles slowly, so it lives in this one translation unit.
 
 #include "cli/Commands.h"
+#include "cli/WindowLauncher.h"
 
 #include <CLI/CLI.hpp>
 
@@ -10,13 +12,6 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
-
-#ifdef SWEEPORA_WITH_GUI
-#include "core/platform/VolumeChoice.h"
-namespace sweepora::gui {
-int runDesktop(int argc, char** argv, const VolumeChoice& choice);
-}
-#endif
 
 namespace {
 
@@ -176,13 +171,6 @@ int main(int argc, char** argv)
         return runSites(volume, sitesJson);
     if (*demo)
         return runDemoVolume(demoDir, volume.user);
-#ifdef SWEEPORA_WITH_GUI
-    sweepora::VolumeChoice choice{volume.root, volume.user, {}, volume.home};
-    if (volume.layout)
-        choice.layout = sweepora::layoutNamed(*volume.layout);
-    return sweepora::gui::runDesktop(argc, argv, choice);
-#else
-    std::cerr << "sweepora: built without the desktop application; try 'sweepora scan'\n";
-    return kExitError;
-#endif
+    // Only the volume options are left, checked above: the window reads them again.
+    return execWindow(argv);
 }

@@ -1,13 +1,18 @@
 # Installs the build to PREFIX and reads each program's manual page there as man would,
 # with groff's warnings on: a page that is missing, not installed or badly formed fails.
-# cmake -DBUILD=<build dir> -DPREFIX=<empty folder> -DMAN=<man> -P ManualPages.cmake
+# Each program is installed in bin/ beside its page.
+# cmake -DBUILD=<build dir> -DPREFIX=<empty folder> -DMAN=<man> -DPROGRAMS=a,b -P ManualPages.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${err}")
 endif()
-foreach(program sweepora SweeporaHelper)
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
+foreach(program ${PROGRAMS})
+  if(NOT EXISTS ${PREFIX}/bin/${program})
+    message(FATAL_ERROR "no ${PREFIX}/bin/${program}")
+  endif()
   if(NOT EXISTS ${PREFIX}/share/man/man1/${program}.1.gz)
     message(FATAL_ERROR "no ${PREFIX}/share/man/man1/${program}.1.gz")
   endif()
@@ -25,4 +30,4 @@ foreach(program sweepora SweeporaHelper)
     message(FATAL_ERROR "man ${program} printed no NAME line or no --version:\n${page}")
   endif()
 endforeach()
-message(STATUS "both manual pages installed and rendered")
+message(STATUS "the programs ${PROGRAMS} and their manual pages installed, the pages rendered")

@@ -1,4 +1,6 @@
-// The desktop application's entry point: the application object, its delegate, the loop.
+// sweepora-window, the desktop application: the application object, its delegate, the loop.
+// `sweepora` with no subcommand starts it in its own place with the same arguments, which it
+// has checked already; they are read here again.
 
 #include "core/platform/HomeFolder.h"
 #include "core/platform/InstanceChannel.h"
@@ -11,11 +13,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sweepora::gui {
+
+namespace {
+
+// --root DIR, --user NAME, --layout mac|linux, --home DIR, or their --option=value forms, as
+// `sweepora` takes them; anything else is refused. A relative root or home is taken from the
+// working folder, and an empty login name is none.
+std::optional<VolumeChoice> parseVolumeOptions(int argc, char** argv)
+{
+    VolumeChoice choice;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view name = arg;
+        std::optional<std::string> value;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = std::string(arg.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (!value)
+            return std::nullopt;
+        if (name == "--root")
+            choice.root = *value;
+        else if (name == "--user")
+            choice.user = value->empty() ? std::nullopt : value;
+        else if (name == "--home")
+            choice.home = *value;
+        else if (name == "--layout" && layoutNamed(*value))
+            choice.layout = layoutNamed(*value);
+        else
+            return std::nullopt;
+    }
+    std::error_code ec;
+    if (auto absolute = std::filesystem::absolute(choice.root, ec); !ec)
+        choice.root = absolute.lexically_normal().string();
+    if (choice.home && !choice.home->empty())
+        if (auto absolute = std::filesystem::absolute(*choice.home, ec); !ec)
+            choice.home = absolute.string();
+    return choice;
+}
 
 int runDesktop(int argc, char** argv, const VolumeChoice& choice)
 {
@@ -77,4 +121,20 @@ int runDesktop(int argc, char** argv, const VolumeChoice& choice)
     return app.exec();
 }
 
+} // namespace
+
 } // namespace sweepora::gui
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("sweepora-window %s\n", SWEEPORA_VERSION);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    const auto choice = sweepora::gui::parseVolumeOptions(argc, argv);
+    if (!choice) {
+        std::fprintf(stderr, "usage: sweepora [--root DIR] [--user NAME] [--layout mac|linux] [--home DIR]\n");
+        return 1;
+    }
+    return sweepora::gui::runDesktop(argc, argv, *choice);
+}

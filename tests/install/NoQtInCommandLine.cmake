@@ -1,0 +1,27 @@
+# The command line and the login helper load no Qt library, directly or through another
+# library; the window program, read the same way, does (so the check sees what it looks for).
+# cmake -DLDD=<ldd> -DPROGRAMS=a,b [-DWINDOW=<window program>] -P NoQtInCommandLine.cmake
+function(loaded program out)
+  execute_process(COMMAND ${LDD} ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE libraries ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT libraries MATCHES "libc\\.so")
+    message(FATAL_ERROR "ldd ${program}: exit ${rc}: ${err}${libraries}")
+  endif()
+  set(${out} "${libraries}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "," ";" PROGRAMS "${PROGRAMS}")
+foreach(program ${PROGRAMS})
+  loaded(${program} libraries)
+  string(REGEX MATCHALL "libQt[A-Za-z0-9_]*\\.so[.0-9]*" qt "${libraries}")
+  if(qt)
+    list(REMOVE_DUPLICATES qt)
+    message(FATAL_ERROR "${program} loads Qt: ${qt}")
+  endif()
+endforeach()
+if(WINDOW)
+  loaded(${WINDOW} libraries)
+  if(NOT libraries MATCHES "libQt6Widgets\\.so")
+    message(FATAL_ERROR "ldd ${WINDOW} names no libQt6Widgets: the check would not see Qt:\n${libraries}")
+  endif()
+endif()
+message(STATUS "no Qt library in ${PROGRAMS}")
