@@ -241,6 +241,8 @@ const Browser& firefoxBrowser()
                 {CompanionStore::Base::HistoryFolder, "permissions.sqlite", "moz_perms", "origin", "id", {}},
                 {CompanionStore::Base::HistoryFolder, "content-prefs.sqlite", "groups", "name", "id",
                  {.dependents = {{"prefs", "groupID", "rows"}}}},
+                // The usage each origin's storage had, kept apart from the storage.
+                {CompanionStore::Base::HistoryFolder, "storage.sqlite", "origin", "origin", "rowid", {}},
             },
         .bookmarkRows = {{"moz_bookmarks", "fk", "rows"}, {"moz_keywords", "place_id", "rows"}},
         .profiles = ProfileRule::DefaultProfile,

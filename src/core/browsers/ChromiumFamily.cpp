@@ -158,6 +158,8 @@ Browser chromiumFamily(Browser browser)
         {CompanionStore::Base::HistoryFolder, "History", "downloads", "tab_referrer_url", "id", downloadRows},
         {CompanionStore::Base::HistoryFolder, "History", "downloads", "referrer", "id", downloadRows},
         {CompanionStore::Base::HistoryFolder, "History", "downloads", "site_url", "id", downloadRows},
+        // The storage buckets of each site's origin, which outlive the storage itself.
+        {CompanionStore::Base::HistoryFolder, "WebStorage/QuotaManager", "buckets", "storage_key", "id", {}},
     };
     browser.profiles = ProfileRule::LocalState;
     browser.extensions = ExtensionsReader::Manifests;

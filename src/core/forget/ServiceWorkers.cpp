@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace sweepora {
@@ -120,6 +122,43 @@ RegistrarText withoutSiteRegistrations(std::string_view text, const SiteMatch& s
     }
     if (out.removed > 0)
         out.text = std::move(kept);
+    return out;
+}
+
+RegistrarText withoutSiteSettings(std::string_view preferences, const SiteMatch& sites)
+{
+    RegistrarText out;
+    nlohmann::json json = nlohmann::json::parse(preferences, nullptr, false);
+    if (!json.is_object())
+        return out;
+    const nlohmann::json::json_pointer at("/profile/content_settings/exceptions");
+    if (!json.contains(at) || !json[at].is_object())
+        return out;
+    for (auto& [type, patterns] : json[at].items()) {
+        if (!patterns.is_object())
+            continue;
+        std::vector<std::string> gone;
+        for (const auto& [pattern, value] : patterns.items()) {
+            // "http://localhost:8080,*": a primary and a secondary pattern; "[*.]example.com" a
+            // domain and its subdomains.
+            for (std::size_t start = 0; start <= pattern.size();) {
+                const std::size_t comma = std::min(pattern.find(',', start), pattern.size());
+                std::string one = pattern.substr(start, comma - start);
+                if (one.rfind("[*.]", 0) == 0)
+                    one.erase(0, 4);
+                if (one != "*" && sites.matches(one)) {
+                    gone.push_back(pattern);
+                    break;
+                }
+                start = comma + 1;
+            }
+        }
+        for (const auto& pattern : gone)
+            patterns.erase(pattern);
+        out.removed += gone.size();
+    }
+    if (out.removed > 0)
+        out.text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return out;
 }
 

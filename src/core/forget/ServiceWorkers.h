@@ -32,4 +32,9 @@ struct RegistrarText {
 };
 [[nodiscard]] RegistrarText withoutSiteRegistrations(std::string_view text, const SiteMatch& sites);
 
+// Chrome's "Preferences" without the sites' content settings (site engagement, permissions,
+// zoom: the members of "profile.content_settings.exceptions.*" whose pattern names one of the
+// sites); nothing when it holds none of them or is not such a JSON object.
+[[nodiscard]] RegistrarText withoutSiteSettings(std::string_view preferences, const SiteMatch& sites);
+
 } // namespace sweepora

@@ -21,6 +21,8 @@ namespace {
 
 // Firefox's registrations are a few lines each; a larger file is none of its.
 constexpr std::uint64_t kMaxRegistrarBytes = 4u << 20;
+// Chrome's preferences of a profile: far below this.
+constexpr std::uint64_t kMaxPreferencesBytes = 32u << 20;
 // How deep a cache item's folder is searched for the caches it holds ("~/.cache/chromium/Default"
 // holds "Cache/Cache_Data"; a profile's "Code Cache" holds "js" and "wasm").
 constexpr int kCacheDepth = 3;
@@ -98,9 +100,9 @@ std::string joined(const std::vector<SiteStoreEntry>& entries)
     return text;
 }
 
-std::string countOf(std::size_t n, const char* unit)
+std::string countOf(std::size_t n, const char* unit, const char* units)
 {
-    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s");
+    return std::to_string(n) + " " + (n == 1 ? unit : units);
 }
 
 } // namespace
@@ -131,7 +133,7 @@ std::uint64_t ForgetReport::bytes() const
 }
 
 struct SiteForget::Store {
-    enum class Kind { History, Site, Cache, ServiceWorkers, Registrar };
+    enum class Kind { History, Site, Cache, ServiceWorkers, Registrar, Preferences };
     Kind kind;
     std::string path;
     const Browser* browser;
@@ -194,6 +196,8 @@ std::vector<SiteForget::Store> SiteForget::storesOf(const CategoryList& categori
                     add({Store::Kind::ServiceWorkers, path, browser, category->name()});
                 else if (name == "serviceworker.txt")
                     add({Store::Kind::Registrar, path, browser, category->name()});
+                else if (name == "Preferences" && browser->profiles == ProfileRule::LocalState)
+                    add({Store::Kind::Preferences, path, browser, category->name()});
                 else if (caches) {
                     std::vector<std::pair<std::string, CacheFormat>> found;
                     findCaches(path, kCacheDepth, found);
@@ -301,7 +305,7 @@ ForgetReport SiteForget::run(const CategoryList& categories, bool write) const
                 stayed.push_back({passed.path, passed.reason});
             if (plan.entries > 0) {
                 planned.push_back({browser, store.path, ForgetChange::How::EntriesRemoved,
-                                   std::to_string(plan.entries) + " of " + countOf(plan.entriesInAll, "cache entry") +
+                                   std::to_string(plan.entries) + " of " + countOf(plan.entriesInAll, "cache entry", "cache entries") +
                                        (plan.remove.size() > 0 && nameOf(plan.remove.front()).rfind("index", 0) == 0 ||
                                                 nameOf(plan.remove.front()) == "the-real-index"
                                             ? "; its index goes, for the browser to rebuild it"
@@ -328,7 +332,7 @@ ForgetReport SiteForget::run(const CategoryList& categories, bool write) const
             const std::string database = joinPath(store.path, "Database");
             if (change.entries > 0)
                 planned.push_back({browser, database, ForgetChange::How::Filtered,
-                                   countOf(change.entries, "registration entry"), 0});
+                                   countOf(change.entries, "registration entry", "registration entries"), 0});
             for (const auto& folder : change.folders)
                 planned.push_back({browser, folder, ForgetChange::How::Removed, "Cache Storage of the site",
                                    keep::allocatedBytesAt(AT_FDCWD, folder)});
@@ -342,18 +346,23 @@ ForgetReport SiteForget::run(const CategoryList& categories, bool write) const
             }
             break;
         }
-        case Store::Kind::Registrar: {
-            const auto text = files_.contentsAtPath(store.path, kMaxRegistrarBytes);
+        case Store::Kind::Registrar:
+        case Store::Kind::Preferences: {
+            const bool registrar = store.kind == Store::Kind::Registrar;
+            const auto text = files_.contentsAtPath(store.path, registrar ? kMaxRegistrarBytes : kMaxPreferencesBytes);
             if (!text) {
                 if (files_.fileExistsAtPath(store.path))
-                    stayed.push_back({store.path, "cannot be read as a list of registrations"});
+                    stayed.push_back({store.path, registrar ? "cannot be read as a list of registrations"
+                                                            : "cannot be read as preferences"});
                 break;
             }
-            const RegistrarText kept = withoutSiteRegistrations(*text, sites_);
+            const RegistrarText kept =
+                registrar ? withoutSiteRegistrations(*text, sites_) : withoutSiteSettings(*text, sites_);
             if (kept.removed == 0)
                 break;
             planned.push_back({browser, store.path, ForgetChange::How::Rewritten,
-                               countOf(kept.removed, "service worker registration"), 0});
+                               countOf(kept.removed, registrar ? "service worker registration" : "site setting",
+                                       registrar ? "service worker registrations" : "site settings"), 0});
             if (write)
                 if (const RemoveResult replaced = files_.replaceFileContents(store.path, kept.text);
                     replaced != RemoveResult::Removed)
