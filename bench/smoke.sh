@@ -32,6 +32,10 @@ out=$("$bin/keep_cookies_bench" 2000 5 1 "$work") || fail "keep_cookies_bench: $
 expect "^kept rows are the kept sites': yes$" "$out" keep_cookies_bench
 out=$(SWEEPORA_BENCH_NO_REFERENCE=1 "$bin/keep_list_bench" 200 1000 "$work" 1) || fail "keep_list_bench: $out"
 expect '^kept 500 of 1000 hosts, as expected: yes$' "$out" keep_list_bench
+out=$("$bin/forget_bench" make "$work/forget" 2000 300) || fail "forget_bench: $out"
+out=$("$bin/forget_bench" run "$work/forget") || fail "forget_bench: $out"
+expect '^entries removed: .* \(3 of 300 cache entries' "$out" forget_bench
+expect '^forgot forgotten.example in [0-9.]+ s$' "$out" forget_bench
 out=$("$bin/session_bomb" "$work/bomb.jsonlz4" bomb 30000) || fail "session_bomb: $out"
 expect '^[0-9]+ bytes decoding to 300[0-9]{2} bytes$' "$out" session_bomb
 "$bin/start_floor" || fail "start_floor exited $?"

@@ -10,6 +10,7 @@
 #                 core/browsers ──► core/model ──► core/platform
 #   core/settings ──► core/platform
 #   core/keep ──► core/browsers, core/model (included by core/clean and core/steps)
+#   core/forget ──► core/clean, core/adult, core/keep (a site taken out of every store)
 #
 # "core" stands for every folder of the core.
 set(SWEEPORA_LAYERS
@@ -24,6 +25,7 @@ set(SWEEPORA_LAYERS
   "core/keep=core/platform,core/model,core/browsers,core/keep"
   "core/clean=core/platform,core/model,core/browsers,core/scan,core/adult,core/keep,core/clean"
   "core/steps=core/platform,core/model,core/browsers,core/scan,core/adult,core/extensions,core/keep,core/steps"
+  "core/forget=core/platform,core/model,core/browsers,core/scan,core/adult,core/keep,core/clean,core/forget"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
   "cli=core,cli"

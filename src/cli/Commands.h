@@ -36,6 +36,14 @@ struct CleanOptions {
 
 enum class KeepAction { List, Add, Remove };
 
+struct ForgetOptionsCli {
+    std::vector<std::string> sites;
+    bool dryRun = false;
+    bool json = false;
+    bool yes = false;
+    bool bookmarks = false;
+};
+
 int runScan(const VolumeOptions& volume, bool json);
 int runClean(const VolumeOptions& volume, const CleanOptions& options);
 // One tick of the sweep, with a line per browser on standard output; verbose: the tick's
@@ -45,6 +53,8 @@ int runSweep(const VolumeOptions& volume, bool verbose);
 int runKeep(KeepAction action, const std::vector<std::string>& sites);
 // The sites that have cookies, with their number per browser.
 int runSites(const VolumeOptions& volume, bool json);
+// Every trace of the sites in every browser; with dryRun, what would go.
+int runForget(const VolumeOptions& volume, const ForgetOptionsCli& options);
 int runDemoVolume(const std::string& dir, const std::optional<std::string>& user);
 
 } // namespace sweepora::cli

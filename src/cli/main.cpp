@@ -119,6 +119,16 @@ int main(int argc, char** argv)
     addVolumeOptions(sites);
     sites->add_flag("--json", sitesJson, "Print the sites as JSON");
 
+    auto* forget = app.add_subcommand("forget", "Every trace of the given sites in every browser, the rest left");
+    ForgetOptionsCli forgetOptions;
+    addVolumeOptions(forget);
+    forget->add_flag("--dry-run", forgetOptions.dryRun, "Print what would change and change nothing");
+    forget->add_flag("--json", forgetOptions.json, "Print what changed (or would) as JSON");
+    forget->add_flag("--yes", forgetOptions.yes, "Do not ask for confirmation; forget a kept site too");
+    forget->add_flag("--bookmarks", forgetOptions.bookmarks, "Remove the sites' bookmarks too");
+    // The sites as typed, as for keep.
+    forget->allow_extras();
+
     auto* sweep = app.add_subcommand("sweep", "Run one tick of the hourly adult-history sweep now");
     bool sweepVerbose = false;
     addVolumeOptions(sweep);
@@ -161,6 +171,10 @@ int main(int argc, char** argv)
     }
     if (*sweep)
         return runSweep(volume, sweepVerbose);
+    if (*forget) {
+        forgetOptions.sites = forget->remaining();
+        return runForget(volume, forgetOptions);
+    }
     if (*keep) {
         std::vector<std::string> words = keep->remaining();
         if (!keepAction.empty())

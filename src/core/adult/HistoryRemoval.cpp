@@ -250,7 +250,7 @@ namespace {
 // The ids of the rows whose address matches, read straight from the pages of the copy in memory:
 // nothing when its table cannot be read that way.
 std::optional<std::vector<std::int64_t>> matchingIdsInCopy(const DatabaseCopy& copy, const MatchTarget& target,
-                                                           const LikeMatcher& matcher)
+                                                           const AddressMatcher& matcher)
 {
     sqlite3* db = copy.db();
     {
@@ -309,7 +309,7 @@ std::optional<std::vector<std::int64_t>> matchingIdsInCopy(const DatabaseCopy& c
 
 // The ids of the rows whose address matches, read in one pass: from the copy's pages where
 // there is a copy that can be read so, else through SQLite.
-HistoryOutcome matchingIds(sqlite3* db, const MatchTarget& target, const LikeMatcher& matcher,
+HistoryOutcome matchingIds(sqlite3* db, const MatchTarget& target, const AddressMatcher& matcher,
                            std::vector<std::int64_t>& ids, const DatabaseCopy* copy)
 {
     if (copy)
@@ -450,7 +450,7 @@ HistoryOutcome failureOf(sqlite3* db)
 } // namespace
 
 HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const std::vector<MatchTarget>& targets,
-                                          const LikeMatcher* matcher, const std::function<bool()>& mayWrite,
+                                          const AddressMatcher* matcher, const std::function<bool()>& mayWrite,
                                           std::size_t* rowsRemoved)
 {
     try {
@@ -469,7 +469,7 @@ HistoryOutcome HistoryRemoval::removeFrom(const std::string& path, const std::ve
 // over it; where no copy can be made (too large, no memory for it, no room beside the file, an
 // owner and mode it cannot take) they are deleted in the file itself, which is then rebuilt.
 HistoryOutcome HistoryRemoval::removeFromChecked(const std::string& path, const std::vector<MatchTarget>& targets,
-                                                 const LikeMatcher* matcher, const std::function<bool()>& mayWrite,
+                                                 const AddressMatcher* matcher, const std::function<bool()>& mayWrite,
                                                  std::size_t* rowsRemoved)
 {
     OpenedParent parent;
@@ -627,11 +627,33 @@ struct Store {
 // The files that hold the addresses of a browser's history, the history database first (its own
 // table first, then the companion tables it holds itself, which go in its one rewrite), then each
 // companion store's file with its tables, in the order the browser lists them.
-std::vector<Store> storesOf(const Browser& browser, const std::string& historyPath)
+// A forgotten site's bookmarks go with its rows: the rows that make a place bookmarked are
+// deleted with it, and no row is kept for them.
+HistoryCleanup withBookmarksGone(const Browser& browser)
 {
-    std::vector<Store> stores{{historyPath, {{browser.historyTables.table, "url", "id", browser.historyCleanup}}}};
+    HistoryCleanup cleanup = browser.historyCleanup;
+    cleanup.dependents.insert(cleanup.dependents.begin(), browser.bookmarkRows.begin(), browser.bookmarkRows.end());
+    cleanup.keepWhen = "";
+    cleanup.keptReset = "";
+    return cleanup;
+}
+
+// `site`: the stores of a forgotten site's rows come after the companions; `cleanup` is the
+// history table's own, in place of the browser's.
+std::vector<Store> storesOf(const Browser& browser, const std::string& historyPath, const SiteRows* site = nullptr,
+                            const HistoryCleanup* cleanup = nullptr)
+{
+    std::vector<Store> stores{
+        {historyPath, {{browser.historyTables.table, "url", "id", cleanup ? *cleanup : browser.historyCleanup}}}};
     const std::string folder = parentPath(historyPath);
-    for (const auto& store : browser.companionStores) {
+    std::vector<const CompanionStore*> companions;
+    for (const auto& store : browser.companionStores)
+        companions.push_back(&store);
+    if (site)
+        for (const auto& store : browser.siteRowStores)
+            companions.push_back(&store);
+    for (const CompanionStore* companion : companions) {
+        const CompanionStore& store = *companion;
         const std::string base = store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
         std::string file = joinPath(base, store.file);
         const MatchTarget target{store.table, store.urlColumn, store.idColumn, store.cleanup};
@@ -651,17 +673,20 @@ const LikeMatcher& everyAddress()
 
 } // namespace
 
-HistoryResult HistoryRemoval::removeRows(const Browser& browser, const std::string& path, const LikeMatcher* matcher)
+HistoryResult HistoryRemoval::removeRows(const Browser& browser, const std::string& path, const AddressMatcher* matcher,
+                                         const SiteRows* site)
 {
     HistoryResult result;
     try {
+        const std::optional<HistoryCleanup> bookmarksGone =
+            site && site->bookmarks ? std::optional(withBookmarksGone(browser)) : std::nullopt;
         // The history database and the stores beside it that hold the same addresses, each its
         // own file with its own connection, transaction and rewrite. The other stores are read,
         // cleaned and written beside themselves on threads of their own while the history is,
         // and each takes its place once the history is cleaned; where the history is not, they
         // stay as they were. One that is missing is passed over; one that could not be cleaned
         // is told with the history's result.
-        const std::vector<Store> stores = storesOf(browser, path);
+        const std::vector<Store> stores = storesOf(browser, path, site, bookmarksGone ? &*bookmarksGone : nullptr);
         std::vector<HistoryOutcome> outcomes(stores.size(), HistoryOutcome::Done);
         std::promise<bool> historyCleaned;
         const std::shared_future<bool> cleaned = historyCleaned.get_future().share();
@@ -729,15 +754,30 @@ HistoryResult HistoryRemoval::deleteEveryRow(const Browser& browser, const std::
 
 HistoryResult HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
 {
+    HistoryResult result = deleteMatching(browser, path, adultMatcher(), nullptr);
+    if (result.outcome == HistoryOutcome::Done)
+        log_.log(std::string(browser.categoryName) + " Deleted");
+    return result;
+}
+
+HistoryResult HistoryRemoval::deleteMatchingHistory(const Browser& browser, const std::string& path,
+                                                    const AddressMatcher& matcher, SiteRows rows)
+{
+    return deleteMatching(browser, path, matcher.empty() ? nullptr : &matcher, &rows);
+}
+
+HistoryResult HistoryRemoval::deleteMatching(const Browser& browser, const std::string& path,
+                                             const AddressMatcher* matcher, const SiteRows* site)
+{
     const std::string folder = parentPath(path);
-    HistoryResult result = removeRows(browser, path, adultMatcher());
+    HistoryResult result = removeRows(browser, path, matcher, site);
     if (result.outcome != HistoryOutcome::Done)
         return result;
     // The session store lists open and closed tabs: the matching ones are taken out of it.
-    if (browser.cleansSessionStore && matcher_) {
+    if (browser.cleansSessionStore && matcher) {
         for (const auto& file : sessionStoreFilesOf(fileManager_, folder)) {
             std::string why;
-            const HistoryOutcome outcome = cleanSessionStoreFile(fileManager_, file, *matcher_, &why);
+            const HistoryOutcome outcome = cleanSessionStoreFile(fileManager_, file, *matcher, &why);
             if (!isCleaned(outcome))
                 report(result, file, why.empty() ? describe(outcome) : why);
         }
@@ -749,7 +789,6 @@ HistoryResult HistoryRemoval::deleteAdultHistory(const Browser& browser, const s
         if (!isCleaned(removed))
             report(result, file, describe(removed));
     }
-    log_.log(std::string(browser.categoryName) + " Deleted");
     return result;
 }
 
@@ -784,7 +823,7 @@ std::optional<HistoryResult> HistoryRemoval::deleteForItem(const ScanItem& item)
 // ---- The preview: the same checks, the same reads, nothing written -----------------------------
 
 HistoryOutcome HistoryRemoval::wouldRemoveFrom(const std::string& path, const std::vector<MatchTarget>& targets,
-                                               const LikeMatcher* matcher, bool& changes) const
+                                               const AddressMatcher* matcher, bool& changes) const
 {
     changes = false;
     const HistoryOutcome checked = checkDatabase(path);
@@ -834,8 +873,8 @@ HistoryOutcome HistoryRemoval::wouldRemoveFrom(const std::string& path, const st
     return HistoryOutcome::Done;
 }
 
-bool HistoryRemoval::planRows(const Browser& browser, const std::string& path, const LikeMatcher* matcher,
-                              const GoneBefore& gone, std::vector<PlannedChange>& plan) const
+bool HistoryRemoval::planRows(const Browser& browser, const std::string& path, const AddressMatcher* matcher,
+                              const GoneBefore& gone, std::vector<PlannedChange>& plan, const SiteRows* site) const
 {
     // One database the removal opens to write, with what becomes of it: rewritten once when rows
     // of any of its tables go (its log and journal go with the rewrite), and written into by its
@@ -859,7 +898,9 @@ bool HistoryRemoval::planRows(const Browser& browser, const std::string& path, c
         }
         return outcome;
     };
-    const std::vector<Store> stores = storesOf(browser, path);
+    const std::optional<HistoryCleanup> bookmarksGone =
+        site && site->bookmarks ? std::optional(withBookmarksGone(browser)) : std::nullopt;
+    const std::vector<Store> stores = storesOf(browser, path, site, bookmarksGone ? &*bookmarksGone : nullptr);
     if (add(path, stores.front().targets) != HistoryOutcome::Done)
         return false;
     for (std::size_t i = 1; i < stores.size(); ++i)
@@ -874,18 +915,41 @@ std::vector<PlannedChange> HistoryRemoval::planHistory(const Browser& browser, H
     std::vector<PlannedChange> plan;
     if (gone && gone(path))
         return plan;
-    const bool adult = rows == HistoryRows::Adult;
+    if (rows == HistoryRows::Adult)
+        return planMatching(browser, path, adultMatcher(), nullptr, gone);
     try {
-        if (!planRows(browser, path, adult ? adultMatcher() : &everyAddress(), gone, plan) || !adult)
+        (void)planRows(browser, path, &everyAddress(), gone, plan);  // what it would refuse is in the plan
+    } catch (const std::bad_alloc&) {
+        plan.push_back({PlannedChange::Kind::Refused, path, describe(HistoryOutcome::OutOfMemory)});
+    }
+    return plan;
+}
+
+std::vector<PlannedChange> HistoryRemoval::planMatchingHistory(const Browser& browser, const std::string& path,
+                                                               const AddressMatcher& matcher, SiteRows rows,
+                                                               const GoneBefore& gone) const
+{
+    if (gone && gone(path))
+        return {};
+    return planMatching(browser, path, matcher.empty() ? nullptr : &matcher, &rows, gone);
+}
+
+std::vector<PlannedChange> HistoryRemoval::planMatching(const Browser& browser, const std::string& path,
+                                                        const AddressMatcher* matcher, const SiteRows* site,
+                                                        const GoneBefore& gone) const
+{
+    std::vector<PlannedChange> plan;
+    try {
+        if (!planRows(browser, path, matcher, gone, plan, site))
             return plan;
         const std::string folder = parentPath(path);
-        if (browser.cleansSessionStore && matcher_) {
+        if (browser.cleansSessionStore && matcher) {
             for (const auto& file : sessionStoreFilesOf(fileManager_, folder)) {
                 if (gone && gone(file))
                     continue;
                 bool changes = false;
                 std::string why;
-                const HistoryOutcome outcome = previewSessionStoreFile(fileManager_, file, *matcher_, changes, &why);
+                const HistoryOutcome outcome = previewSessionStoreFile(fileManager_, file, *matcher, changes, &why);
                 if (!isCleaned(outcome))
                     plan.push_back({PlannedChange::Kind::Refused, file, why.empty() ? describe(outcome) : why});
                 else if (changes)

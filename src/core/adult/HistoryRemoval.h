@@ -88,6 +88,13 @@ struct MatchTarget {
     const HistoryCleanup& cleanup;
 };
 
+// What a removal of a site's rows (a site forgotten) takes beside what the adult-history removal
+// takes: the browser's stores of a site's rows (downloads, site settings), and with `bookmarks`
+// its bookmark rows, so that a bookmarked place goes whole.
+struct SiteRows {
+    bool bookmarks = false;
+};
+
 class HistoryRemoval {
 public:
     // words may be null (no list): then no row matches.
@@ -109,6 +116,17 @@ public:
     // The same for a history item (its browser, its kind, its "Path"); nothing for an item of
     // files or of no browser, which the removal leaves alone.
     std::optional<HistoryResult> deleteForItem(const ScanItem& item);
+
+    // The removal of the rows whose address the matcher takes (the addresses of a site being
+    // forgotten), by the adult-history removal's rules: the rows with what goes with them, the
+    // companion stores and the browser's stores of a site's rows, the session store cleaned of
+    // the matching pages and the session files removed, every database that lost rows rebuilt.
+    HistoryResult deleteMatchingHistory(const Browser& browser, const std::string& path,
+                                        const AddressMatcher& matcher, SiteRows rows);
+    // What deleteMatchingHistory would do, as planHistory tells it.
+    [[nodiscard]] std::vector<PlannedChange> planMatchingHistory(const Browser& browser, const std::string& path,
+                                                                 const AddressMatcher& matcher, SiteRows rows,
+                                                                 const std::function<bool(const std::string&)>& gone) const;
 
     // The checks the removal makes before it opens a database, without opening it: Done
     // when it would be searched.
@@ -144,6 +162,12 @@ public:
 private:
     // The removal for one browser: its database's rows, then the session files beside it.
     HistoryResult deleteAdultHistory(const Browser& browser, const std::string& path);
+    // The same with any matcher; `site`: a forgotten site's rows, with what SiteRows says.
+    HistoryResult deleteMatching(const Browser& browser, const std::string& path, const AddressMatcher* matcher,
+                                 const SiteRows* site);
+    [[nodiscard]] std::vector<PlannedChange> planMatching(const Browser& browser, const std::string& path,
+                                                          const AddressMatcher* matcher, const SiteRows* site,
+                                                          const std::function<bool(const std::string&)>& gone) const;
     HistoryResult deleteEveryRow(const Browser& browser, const std::string& path);
     // Opens the checked database's folder (fd -1 with the reason when the rules refuse it).
     [[nodiscard]] HistoryOutcome openChecked(const std::string& path, OpenedParent& parent) const;
@@ -153,23 +177,24 @@ private:
     // changes: false leaves the file as it was. rowsRemoved, when given, gets the number of the
     // first target's rows deleted once the file holds the change.
     [[nodiscard]] HistoryOutcome removeFrom(const std::string& path, const std::vector<MatchTarget>& targets,
-                                            const LikeMatcher* matcher, const std::function<bool()>& mayWrite = {},
+                                            const AddressMatcher* matcher, const std::function<bool()>& mayWrite = {},
                                             std::size_t* rowsRemoved = nullptr);
     [[nodiscard]] HistoryOutcome removeFromChecked(const std::string& path, const std::vector<MatchTarget>& targets,
-                                                   const LikeMatcher* matcher, const std::function<bool()>& mayWrite,
+                                                   const AddressMatcher* matcher, const std::function<bool()>& mayWrite,
                                                    std::size_t* rowsRemoved);
     // The database's rows, then the companion stores beside it.
-    HistoryResult removeRows(const Browser& browser, const std::string& path, const LikeMatcher* matcher);
+    HistoryResult removeRows(const Browser& browser, const std::string& path, const AddressMatcher* matcher,
+                             const SiteRows* site = nullptr);
     // Whether removeFrom would remove rows (`changes`), read without writing; its outcome else.
     [[nodiscard]] HistoryOutcome wouldRemoveFrom(const std::string& path, const std::vector<MatchTarget>& targets,
-                                                 const LikeMatcher* matcher, bool& changes) const;
+                                                 const AddressMatcher* matcher, bool& changes) const;
     // The database's part of the plan, then its companions'; false when the removal would stop
     // at the database (not there, or refused).
-    [[nodiscard]] bool planRows(const Browser& browser, const std::string& path, const LikeMatcher* matcher, const GoneBefore& gone,
-                  std::vector<PlannedChange>& plan) const;
+    [[nodiscard]] bool planRows(const Browser& browser, const std::string& path, const AddressMatcher* matcher, const GoneBefore& gone,
+                  std::vector<PlannedChange>& plan, const SiteRows* site = nullptr) const;
     // Logs a file that was not cleaned and adds it to the result.
     void report(HistoryResult& result, const std::string& path, std::string reason);
-    [[nodiscard]] const LikeMatcher* adultMatcher() const { return matcher_ ? &*matcher_ : nullptr; }
+    [[nodiscard]] const AddressMatcher* adultMatcher() const { return matcher_ ? &*matcher_ : nullptr; }
 
     std::shared_ptr<const WordList> words_;
     // Built once from the words, shared by every database and session file this removal

@@ -4,6 +4,7 @@
 // multi-pattern automaton over the ASCII-folded address; words with "%", "_", non-ASCII
 // bytes or NUL go through sqlite3_strlike with the same pattern the query would build.
 
+#include "core/adult/AddressMatcher.h"
 #include "core/adult/WordList.h"
 
 #include <array>
@@ -15,7 +16,7 @@
 
 namespace sweepora {
 
-class LikeMatcher {
+class LikeMatcher final : public AddressMatcher {
 public:
     // patternLengthLimit: the connection's SQLITE_LIMIT_LIKE_PATTERN_LENGTH; a longer pattern
     // makes the query fail, so such a word matches nothing.
@@ -25,13 +26,13 @@ public:
 
     // address: a column's text as SQLite hands it out (NUL-terminated; LIKE reads it only up
     // to the first NUL). A null address (an SQL NULL) never matches.
-    [[nodiscard]] bool matches(const char* address) const;
+    [[nodiscard]] bool matches(const char* address) const override;
     // The same for an address of known length (read up to its first NUL, as LIKE would).
-    [[nodiscard]] bool matches(std::string_view address) const;
+    [[nodiscard]] bool matches(std::string_view address) const override;
     // results[i]: whether addresses[i] matches; several at once go faster than one by one.
-    void matchEach(const std::string_view* addresses, std::size_t count, bool* results) const;
+    void matchEach(const std::string_view* addresses, std::size_t count, bool* results) const override;
     // True when no address can match (no usable word).
-    [[nodiscard]] bool empty() const { return !matchesEvery_ && !hasPlainWords_ && likePatterns_.empty(); }
+    [[nodiscard]] bool empty() const override { return !matchesEvery_ && !hasPlainWords_ && likePatterns_.empty(); }
 
 private:
     LikeMatcher() = default;

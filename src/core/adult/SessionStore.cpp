@@ -374,7 +374,7 @@ namespace {
 // A session file cleaned or, in a preview, looked at: the same checks and the same filter.
 class SessionFileClean {
 public:
-    SessionFileClean(FileManager& files, const std::string& path, const LikeMatcher& matcher, std::string* why)
+    SessionFileClean(FileManager& files, const std::string& path, const AddressMatcher& matcher, std::string* why)
         : files_(files), path_(path), matcher_(matcher), why_(why)
     {
     }
@@ -455,20 +455,20 @@ private:
 
     FileManager& files_;
     const std::string& path_;
-    const LikeMatcher& matcher_;
+    const AddressMatcher& matcher_;
     std::string* why_;
 };
 
 } // namespace
 
-HistoryOutcome cleanSessionStoreFile(FileManager& files, const std::string& path, const LikeMatcher& matcher,
+HistoryOutcome cleanSessionStoreFile(FileManager& files, const std::string& path, const AddressMatcher& matcher,
                                      std::string* why)
 {
     bool changes = false;
     return SessionFileClean(files, path, matcher, why).run(true, changes);
 }
 
-HistoryOutcome previewSessionStoreFile(FileManager& files, const std::string& path, const LikeMatcher& matcher,
+HistoryOutcome previewSessionStoreFile(FileManager& files, const std::string& path, const AddressMatcher& matcher,
                                        bool& changes, std::string* why)
 {
     return SessionFileClean(files, path, matcher, why).run(false, changes);

@@ -53,11 +53,11 @@ inline constexpr std::uint64_t kMaxSessionParsedBytes = 384ull << 20;
 // HasOtherNames, one that ran out of memory OutOfMemory; each stays as it was, and `why`, when
 // given, says why in words.
 [[nodiscard]] HistoryOutcome cleanSessionStoreFile(FileManager& files, const std::string& path,
-                                                   const LikeMatcher& matcher, std::string* why = nullptr);
+                                                   const AddressMatcher& matcher, std::string* why = nullptr);
 // The same checks and filter without writing anything: Done with `changes` set when the clean
 // would rewrite the file.
 [[nodiscard]] HistoryOutcome previewSessionStoreFile(FileManager& files, const std::string& path,
-                                                     const LikeMatcher& matcher, bool& changes,
+                                                     const AddressMatcher& matcher, bool& changes,
                                                      std::string* why = nullptr);
 
 // The session files of a Firefox profile that exist: "sessionstore.jsonlz4" and, in

@@ -204,6 +204,13 @@ struct Browser {
     HistoryTables historyTables = {};
     HistoryCleanup historyCleanup = {};
     std::vector<CompanionStore> companionStores = {};
+    // Tables that name the pages a site's downloads came from and the site's own settings, which
+    // only forgetting a site empties of its rows (the adult-history removal leaves them): the
+    // same shape as the companion stores, their address column matched by its host.
+    std::vector<CompanionStore> siteRowStores = {};
+    // The rows that make a history row a bookmark (Firefox's moz_bookmarks and keywords); a site
+    // forgotten with its bookmarks loses them, and its rows go whole.
+    std::vector<HistoryCleanup::Dependent> bookmarkRows = {};
     ProfileRule profiles = ProfileRule::None;
     ExtensionsReader extensions = ExtensionsReader::BundleFiles;
     BrowserLayout mac = {};        // the macOS volume layout

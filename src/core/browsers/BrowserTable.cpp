@@ -235,6 +235,16 @@ const Browser& firefoxBrowser()
                                "DELETE FROM moz_icons WHERE id IN (SELECT id FROM temp.sweep_icons) AND id NOT IN "
                                "(SELECT icon_id FROM moz_icons_to_pages)"}}}},
             },
+        // A site's permissions and its site preferences (zoom, the folder it downloads to).
+        .siteRowStores =
+            {
+                {CompanionStore::Base::HistoryFolder, "permissions.sqlite", "moz_perms", "origin", "id", {}},
+                {CompanionStore::Base::HistoryFolder, "content-prefs.sqlite", "groups", "name", "id",
+                 {.dependents = {{"prefs", "groupID", "rows"}}}},
+                // The usage each origin's storage had, kept apart from the storage.
+                {CompanionStore::Base::HistoryFolder, "storage.sqlite", "origin", "origin", "rowid", {}},
+            },
+        .bookmarkRows = {{"moz_bookmarks", "fk", "rows"}, {"moz_keywords", "place_id", "rows"}},
         .profiles = ProfileRule::DefaultProfile,
         .extensions = ExtensionsReader::AddonsDatabase,
         .mac =

@@ -147,6 +147,20 @@ Browser chromiumFamily(Browser browser)
         {CompanionStore::Base::ParentOfHistoryFolder, "segmentation_platform/ukm_db", "urls", "url", "url_id",
          {.dependents = {{"metrics", "url_id", "rows"}}}},
     };
+    // A download's addresses: the chain of its redirects, the page it was started from and
+    // that page's referrer, the site that served it; the download's other rows go with it.
+    const HistoryCleanup downloadRows = {
+        .dependents = {{"downloads_url_chains", "id", "rows"}, {"downloads_slices", "download_id", "rows"}}};
+    browser.siteRowStores = {
+        {CompanionStore::Base::HistoryFolder, "History", "downloads_url_chains", "url", "id",
+         {.dependents = {{"downloads_slices", "download_id", "rows"}, {"downloads", "id", "rows"}}}},
+        {CompanionStore::Base::HistoryFolder, "History", "downloads", "tab_url", "id", downloadRows},
+        {CompanionStore::Base::HistoryFolder, "History", "downloads", "tab_referrer_url", "id", downloadRows},
+        {CompanionStore::Base::HistoryFolder, "History", "downloads", "referrer", "id", downloadRows},
+        {CompanionStore::Base::HistoryFolder, "History", "downloads", "site_url", "id", downloadRows},
+        // The storage buckets of each site's origin, which outlive the storage itself.
+        {CompanionStore::Base::HistoryFolder, "WebStorage/QuotaManager", "buckets", "storage_key", "id", {}},
+    };
     browser.profiles = ProfileRule::LocalState;
     browser.extensions = ExtensionsReader::Manifests;
     return browser;

@@ -67,7 +67,7 @@ struct ReadCookies {
 
 } // namespace
 
-SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode, EmptiedStore emptied)
 {
     const ReadCookies read(path);
     if (read.missing)
@@ -89,7 +89,7 @@ SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& kee
                 kept.pages.back().push_back(cookie);
         }
     }
-    SiteStoreResult result = decided(tally, "cookie");
+    SiteStoreResult result = decided(tally, "cookie", emptied);
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     const std::string bytes = writeBinaryCookies(kept);

@@ -150,12 +150,19 @@ public:
     bool removeAllBut(const std::vector<HostRows>& hosts)
     {
         sqlite3* raw = db();
+        std::uint64_t keptRows = 0;
+        std::uint64_t goneRows = 0;
+        for (const auto& host : hosts)
+            (host.kept ? keptRows : goneRows) += host.rows;
+        // Where fewer rows go than stay (one site taken out of a full store), they are deleted by
+        // their host; the temporary set then holds the hosts that go.
+        const bool fewerGo = goneRows < keptRows;
         if (!runSql(raw, "CREATE TEMP TABLE sweep_kept (host TEXT PRIMARY KEY)"))
             return fail(sqlite3_errcode(raw));
         {
             Statement insert(raw, "INSERT OR IGNORE INTO temp.sweep_kept VALUES (?1)");
             for (const auto& host : hosts) {
-                if (!host.kept)
+                if (host.kept == fewerGo)
                     continue;
                 sqlite3_bind_text(insert.get(), 1, host.value.data(), static_cast<int>(host.value.size()),
                                   SQLITE_STATIC);
@@ -168,7 +175,12 @@ public:
         // row by row) and the kept rows put back: far less work than deleting nearly every row
         // one at a time, and the rebuild below leaves none of the freed pages in the file.
         const std::string table = "main." + quotedName(table_.table);
-        if (!runSql(raw, "CREATE TEMP TABLE sweep_rows AS SELECT * FROM " + table + " WHERE " +
+        if (fewerGo) {
+            if (!runSql(raw, "DELETE FROM " + table + " WHERE " + quotedName(table_.hostColumn) +
+                                 " IN (SELECT host FROM temp.sweep_kept)") ||
+                !runSql(raw, "DROP TABLE temp.sweep_kept"))
+                return fail(sqlite3_errcode(raw));
+        } else if (!runSql(raw, "CREATE TEMP TABLE sweep_rows AS SELECT * FROM " + table + " WHERE " +
                              quotedName(table_.hostColumn) + " IN (SELECT host FROM temp.sweep_kept)") ||
             !runSql(raw, "DELETE FROM " + table) || !runSql(raw, "INSERT INTO " + table + " SELECT * FROM temp.sweep_rows") ||
             !runSql(raw, "DROP TABLE temp.sweep_rows") || !runSql(raw, "DROP TABLE temp.sweep_kept"))
@@ -269,7 +281,8 @@ private:
 
 } // namespace
 
-SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, Mode mode,
+                               EmptiedStore emptied)
 {
     const SiteTable* table = tableFor(kind);
     if (!table)
@@ -286,7 +299,7 @@ SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, cons
         host.kept = keeps && keeps(asked);
         tally.add(asked, host.kept, host.rows);
     }
-    SiteStoreResult result = decided(tally, table->unit);
+    SiteStoreResult result = decided(tally, table->unit, emptied);
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     if (mode == Mode::Preview) {

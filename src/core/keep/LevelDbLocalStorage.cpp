@@ -63,7 +63,7 @@ std::optional<std::string> hostOfOrigin(std::string_view origin)
     return std::string(rest);
 }
 
-SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode, EmptiedStore emptied)
 {
     const StoreFolder folder = openStoreFolder(path);
     if (folder.fd < 0)
@@ -100,7 +100,7 @@ SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& ke
         if (known->second)
             kept.push_back(entry);
     }
-    SiteStoreResult result = decided(tally, "key");
+    SiteStoreResult result = decided(tally, "key", emptied);
     if (unread > 0)
         result.entries.push_back({"", countOf(unread, "key") + " of no readable origin", true});
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())

@@ -41,6 +41,9 @@ constexpr std::array kOriginStores = {
     OriginStore{"IndexedDB", "", Naming::SchemeHostPort, {}},
     OriginStore{"File System", "", Naming::OriginMap, {}},
     OriginStore{"default", "storage", Naming::Firefox, {}},
+    // Firefox's origins of temporary and persistent storage (which only a site forgotten filters).
+    OriginStore{"temporary", "storage", Naming::Firefox, {}},
+    OriginStore{"permanent", "storage", Naming::Firefox, {}},
     OriginStore{"LocalStorage", "", Naming::SchemeHostPort, {}},
     OriginStore{"WebsiteData", "", Naming::SchemeHostPort, {"LocalStorage", "IndexedDB", "IndexedDB/v1", "Databases"}},
 };
@@ -181,7 +184,7 @@ std::string pathName(const std::string& path, std::size_t fromEnd)
 
 } // namespace
 
-SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode, EmptiedStore emptied)
 {
     const OriginStore* kind = storeFor(pathName(path, 0), pathName(path, 1));
     if (!kind)
@@ -238,7 +241,8 @@ SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, M
         tally.add(*entry.host, entry.kept);
         result.entries.push_back({siteOf(*entry.host), what, entry.kept});
     }
-    result.outcome = tally.anyKept() ? SiteStoreResult::Outcome::Filtered : SiteStoreResult::Outcome::NothingKept;
+    result.outcome = tally.anyKept() || emptied == EmptiedStore::Stays ? SiteStoreResult::Outcome::Filtered
+                                                                        : SiteStoreResult::Outcome::NothingKept;
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     for (const auto& entry : entries)

@@ -63,19 +63,20 @@ std::optional<SiteStoreKind> siteStoreKindOf(std::string_view path)
 
 namespace {
 
-SiteStoreResult run(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, keep::Mode mode)
+SiteStoreResult run(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, keep::Mode mode,
+                    EmptiedStore emptied)
 {
     switch (kind) {
     case SiteStoreKind::ChromeCookies:
     case SiteStoreKind::FirefoxCookies:
     case SiteStoreKind::FirefoxWebappsStore:
-        return keep::cookieDatabase(kind, path, keeps, mode);
+        return keep::cookieDatabase(kind, path, keeps, mode, emptied);
     case SiteStoreKind::SafariBinaryCookies:
-        return keep::binaryCookiesStore(path, keeps, mode);
+        return keep::binaryCookiesStore(path, keeps, mode, emptied);
     case SiteStoreKind::ChromeLocalStorage:
-        return keep::levelDbLocalStorage(path, keeps, mode);
+        return keep::levelDbLocalStorage(path, keeps, mode, emptied);
     case SiteStoreKind::OriginFolders:
-        return keep::originFolders(path, keeps, mode);
+        return keep::originFolders(path, keeps, mode, emptied);
     }
     return keep::untouched("not a site store");
 }
@@ -83,10 +84,11 @@ SiteStoreResult run(SiteStoreKind kind, const std::string& path, const KeepsHost
 // A store too big for the memory there is ends its own filter, never the clean: each store
 // changes its files only once it has read them whole (a database in a transaction that its
 // connection rolls back when it closes on the way out).
-SiteStoreResult runWithinMemory(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, keep::Mode mode)
+SiteStoreResult runWithinMemory(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, keep::Mode mode,
+                                EmptiedStore emptied)
 {
     try {
-        return run(kind, path, keeps, mode);
+        return run(kind, path, keeps, mode, emptied);
     } catch (const std::bad_alloc&) {
         return keep::untouched("ran out of memory reading it");
     }
@@ -94,14 +96,16 @@ SiteStoreResult runWithinMemory(SiteStoreKind kind, const std::string& path, con
 
 } // namespace
 
-SiteStoreResult previewSiteStore(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps)
+SiteStoreResult previewSiteStore(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,
+                                 EmptiedStore emptied)
 {
-    return runWithinMemory(kind, path, keeps, keep::Mode::Preview);
+    return runWithinMemory(kind, path, keeps, keep::Mode::Preview, emptied);
 }
 
-SiteStoreResult filterSiteStore(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps)
+SiteStoreResult filterSiteStore(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,
+                                EmptiedStore emptied)
 {
-    return runWithinMemory(kind, path, keeps, keep::Mode::Filter);
+    return runWithinMemory(kind, path, keeps, keep::Mode::Filter, emptied);
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> cookieSitesOf(SiteStoreKind kind, const std::string& path)

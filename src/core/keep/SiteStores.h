@@ -49,14 +49,22 @@ struct SiteStoreResult {
     std::string reason;
 };
 
+// What becomes of a store none of whose data is kept.
+enum class EmptiedStore {
+    GoesWhole,  // NothingKept: the caller removes it whole (a clean with a keep list)
+    Stays,      // filtered as any other, so that what no site owns stays (a site forgotten)
+};
+
 // What a keep-aware clean of the store would do; changes nothing.
 [[nodiscard]] SiteStoreResult previewSiteStore(SiteStoreKind kind, const std::string& path,
-                                               const KeepsHost& keeps);
+                                               const KeepsHost& keeps,
+                                               EmptiedStore emptied = EmptiedStore::GoesWhole);
 // Removes every site's data but the kept sites': files are written beside the old one and
 // renamed over it, databases rewritten in one transaction and rebuilt so removed rows are not
 // readable; a store locked past 2 s, corrupt or of an unknown layout is Untouched.
 [[nodiscard]] SiteStoreResult filterSiteStore(SiteStoreKind kind, const std::string& path,
-                                              const KeepsHost& keeps);
+                                              const KeepsHost& keeps,
+                                              EmptiedStore emptied = EmptiedStore::GoesWhole);
 // The sites (lower case, no leading dot) that have cookies in a cookie store, with their number
 // of cookies; empty for a kind that holds no cookies or a store that cannot be read.
 [[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> cookieSitesOf(SiteStoreKind kind,

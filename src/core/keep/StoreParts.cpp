@@ -151,10 +151,11 @@ std::vector<std::pair<std::string, std::uint64_t>> SiteTally::sites() const
     return {bySite.begin(), bySite.end()};
 }
 
-SiteStoreResult decided(const SiteTally& tally, const char* unit)
+SiteStoreResult decided(const SiteTally& tally, const char* unit, EmptiedStore emptied)
 {
     SiteStoreResult result;
-    result.outcome = tally.anyKept() ? SiteStoreResult::Outcome::Filtered : SiteStoreResult::Outcome::NothingKept;
+    result.outcome = tally.anyKept() || emptied == EmptiedStore::Stays ? SiteStoreResult::Outcome::Filtered
+                                                                        : SiteStoreResult::Outcome::NothingKept;
     result.entries = tally.entries(unit);
     return result;
 }

@@ -68,9 +68,10 @@ private:
 // "1 cookie", "12 cookies".
 [[nodiscard]] std::string countOf(std::uint64_t n, const char* unit);
 
-// The outcome once a store's pieces are tallied: NothingKept when no piece stays, Filtered
-// otherwise (with the entries listed either way).
-[[nodiscard]] SiteStoreResult decided(const SiteTally& tally, const char* unit);
+// The outcome once a store's pieces are tallied: NothingKept when no piece stays (unless the
+// store stays whatever is kept), Filtered otherwise (with the entries listed either way).
+[[nodiscard]] SiteStoreResult decided(const SiteTally& tally, const char* unit,
+                                      EmptiedStore emptied = EmptiedStore::GoesWhole);
 
 // The host of an origin ("https://example.com:8443" → "example.com", IPv6 hosts in brackets);
 // nullopt when it names none.
@@ -78,12 +79,15 @@ private:
 
 // The stores.
 [[nodiscard]] SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,
-                                             Mode mode);
+                                             Mode mode, EmptiedStore emptied);
 [[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> cookieDatabaseSites(SiteStoreKind kind,
                                                                                    const std::string& path);
-[[nodiscard]] SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode);
+[[nodiscard]] SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode,
+                                                 EmptiedStore emptied);
 [[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> binaryCookiesSites(const std::string& path);
-[[nodiscard]] SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode);
-[[nodiscard]] SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode);
+[[nodiscard]] SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode,
+                                                  EmptiedStore emptied);
+[[nodiscard]] SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode,
+                                            EmptiedStore emptied);
 
 } // namespace sweepora::keep
