@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The clean of a home that GNOME Web, Falkon or qutebrowser browsed, checked against the real
 browser, for drive_linux_browsers.py --check (scripts/linux-browsers-check).
 
