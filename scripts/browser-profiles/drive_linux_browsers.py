@@ -2,7 +2,7 @@
 """Drives the Linux desktops' own browsers as Debian ships them -- GNOME Web (epiphany-browser),
 Falkon and qutebrowser -- in fresh homes, and records what each wrote, for make-linux-profiles.
 
-usage: drive_linux_browsers.py OUT [--port N] [--display :N] [--only NAME]...
+usage: drive_linux_browsers.py OUT [--port N] [--display :N] [--only NAME]... [--check SWEEPORA]
        drive_linux_browsers.py fixtures OUT FIXTURES_DIR
 
 Each browser runs on the X server DISPLAY (Xvfb, with openbox so that keys reach the window
@@ -19,7 +19,10 @@ again on that copy to see that it runs, records a new visit and keeps its bookma
 
 Writes OUT/NAME/{home/, restart-home/, listing.json, files.md, processes.json, schemas/,
 report.json, browser.log} and OUT/report.md. `fixtures` copies the history and cookie schemas
-of an OUT to FIXTURES_DIR with a header line naming the version that wrote them.
+of an OUT to FIXTURES_DIR with a header line naming the version that wrote them. With --check,
+the program SWEEPORA then cleans a copy of each home and the browser starts again on it
+(linux_clean_check.py: OUT/NAME/clean-home, clean-check.json; the verdicts on standard output
+and in OUT/clean-check.md).
 """
 
 import argparse
@@ -34,6 +37,7 @@ import tempfile
 import time
 
 import files_table
+import linux_clean_check
 import linux_pages
 import linux_records
 
@@ -709,12 +713,13 @@ def main(argv=None):
     ap.add_argument("--port", type=int, default=48197)
     ap.add_argument("--display", default=":97")
     ap.add_argument("--only", action="append", choices=[b.name for b in BROWSERS])
+    ap.add_argument("--check", metavar="SWEEPORA")
     a = ap.parse_args(args)
     out = os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
     server_log = open(os.path.join(out, "server.log"), "w")
     pages, stop_server = linux_pages.serve(a.port, server_log)
-    reports, failed = [], 0
+    reports, failed, verdicts = [], 0, []
     try:
         for browser in BROWSERS:
             if a.only and browser.name not in a.only:
@@ -724,11 +729,21 @@ def main(argv=None):
             except Exception as e:  # noqa: BLE001 - one browser's failure leaves the others to run
                 log("%s failed: %r" % (browser.name, e))
                 failed = 1
+                continue
+            if a.check:
+                lines, bad = linux_clean_check.check_browser(sys.modules[__name__], browser, out, a.display, pages,
+                                                             a.port, os.path.abspath(a.check))
+                print("\n".join(lines), flush=True)
+                verdicts += lines
+                failed = failed or int(bad)
     finally:
         stop_server()
         server_log.close()
     write_report(out, reports)
     log("wrote %s" % os.path.join(out, "report.md"))
+    if a.check:
+        with open(os.path.join(out, "clean-check.md"), "w") as f:
+            f.write("# sweepora on the homes of the Linux desktops' browsers\n\n```\n%s\n```\n" % "\n".join(verdicts))
     return failed
 
 

@@ -297,6 +297,7 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     session.fileManager.addGrant(session.volume.homeUrl());
     const auto words = loadAdultWords(&log);
     HistoryRemoval historyRemoval(words, session.fileManager, log);
+    historyRemoval.volume = session.volume;
     if (options.dryRun)
         return runDryRun(session, options, frontEnd, workspace, historyRemoval, log);
     return runRealClean(session, options, frontEnd, workspace, historyRemoval, words != nullptr, log);

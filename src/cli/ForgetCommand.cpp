@@ -171,6 +171,8 @@ int runForget(const VolumeOptions& volume, const ForgetOptionsCli& options)
     // Changes are allowed below the volume's home folder only; the dry run checks the same.
     session.fileManager.addGrant(session.volume.homeUrl());
     HistoryRemoval history(nullptr, session.fileManager, log);
+    // GNOME Web keeps its favicons in its cache folder, which the removal finds by the volume.
+    history.volume = session.volume;
     const SiteMatch match(*sites);
     SiteForget forget(match, session.fileManager, history, session.volume.homeUrl(), {options.bookmarks});
     const ForgetReport report = options.dryRun ? forget.preview(categories) : forget.forget(categories);

@@ -6,6 +6,7 @@
 #include "cli/support/RunProgram.h"
 #include "core/adult/SessionStore.h"
 #include "support/CookieFixtures.h"
+#include "support/DesktopBrowserHomes.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempLinuxHome.h"
 #include "support/TempVolume.h"
@@ -241,6 +242,56 @@ TEST(DryRunPlan, OnALinuxHomeTheNamedFilesAreTheChangedOnes)
             EXPECT_TRUE(plan.named.count(h.home(path))) << path;
         for (const auto& path : c.notNamed)
             EXPECT_FALSE(plan.named.count(h.home(path))) << path;
+    }
+}
+
+// A home where GNOME Web, Falkon and qutebrowser browsed: their categories, and their adult
+// history alone (the stores beside GNOME Web's caches among what it changes).
+TEST(DryRunPlan, TheDesktopsOwnBrowsersAreCleanedAsTheDryRunSays)
+{
+    const struct {
+        const char* why;
+        Strings selection;
+        Strings named;  // relative to the home: among what the plan names
+        Strings notNamed;
+    } cases[] = {
+        {"their categories",
+         {"--select-none", "--select", "GNOME Web", "--select", "Falkon", "--select", "qutebrowser"},
+         {".local/share/epiphany/ephy-history.db", ".local/share/epiphany/cookies.sqlite", ".cache/epiphany/WebKitCache",
+          ".config/falkon/profiles/default/Cookies", ".config/falkon/profiles/default/browsedata.db",
+          ".cache/falkon/default", ".local/share/qutebrowser/history.sqlite", ".cache/qutebrowser"},
+         {".local/share/epiphany/bookmarks.gvdb", ".config/falkon/profiles/default/bookmarks.json",
+          ".config/falkon/profiles/default/settings.ini", ".config/qutebrowser/bookmarks/urls",
+          ".config/qutebrowser/autoconfig.yml", ".local/share/qutebrowser/sessions/work.yml"}},
+        {"their adult history alone",
+         {"--select-none", "--select", "Adult History"},
+         {".local/share/epiphany/ephy-history.db", ".cache/epiphany/icondatabase/WebpageIcons.db",
+          ".cache/epiphany/thumbnails", ".local/share/epiphany/session_state.xml",
+          ".config/falkon/profiles/default/browsedata.db", ".config/falkon/profiles/default/session.dat",
+          ".local/share/qutebrowser/history.sqlite"},
+         {".local/share/epiphany/cookies.sqlite", ".cache/epiphany/WebKitCache"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        test::TempLinuxHome h;
+        test::writeGnomeWeb(h);
+        test::writeFalkon(h);
+        test::writeQutebrowser(h);
+        const auto run = [&h](Strings args) {
+            args.insert(args.end(), {"--layout", "linux", "--root", h.root(), "--home", h.home()});
+            const Strings launcher = {"/usr/bin/env", "-u", "XDG_CONFIG_HOME", "-u", "XDG_CACHE_HOME", "-u",
+                                      "XDG_DATA_HOME", "-u", "XDG_STATE_HOME", "PATH=" + h.root() + "/usr/bin",
+                                      "HOME=" + h.home()};
+            return test::StartedSweepora(args, {}, {}, launcher).wait();
+        };
+        Strings args = {"clean"};
+        args.insert(args.end(), c.selection.begin(), c.selection.end());
+        const Plan plan = expectThePlanIsWhatTheCleanDoes(h.home(), run, args);
+        for (const auto& path : c.named)
+            EXPECT_TRUE(plan.named.count(h.home(path))) << path;
+        for (const auto& path : c.notNamed)
+            EXPECT_FALSE(plan.named.count(h.home(path))) << path;
+        EXPECT_TRUE(plan.refused.empty());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/adult/LikeMatcher.h"
 #include "core/adult/SessionStore.h"
 #include "core/browsers/BrowserTable.h"
+#include "core/browsers/Presence.h"
 #include "core/platform/DatabaseCopy.h"
 #include "core/platform/HeldDatabase.h"
 #include "core/platform/ReplaceEntry.h"
@@ -606,6 +607,37 @@ HistoryOutcome HistoryRemoval::removeFromChecked(const std::string& path, const 
     return HistoryOutcome::Done;
 }
 
+std::optional<std::string> HistoryRemoval::cacheFolderOf(const Browser& browser, const std::string& path) const
+{
+    const bool needed =
+        std::any_of(browser.companionStores.begin(), browser.companionStores.end(),
+                    [](const CompanionStore& store) { return store.base == CompanionStore::Base::CacheFolder; }) ||
+        std::any_of(browser.historySessionFiles.begin(), browser.historySessionFiles.end(),
+                    [](std::string_view file) { return file.starts_with("%cache/"); });
+    if (!needed || !volume)
+        return std::nullopt;
+    const ScanEnv env{*volume, fileManager_};
+    return historyCacheFolderOf(env, browser, path);
+}
+
+std::vector<std::string> HistoryRemoval::sessionFilesOf(const Browser& browser, const std::string& path) const
+{
+    std::vector<std::string> files;
+    const std::string folder = parentPath(path);
+    std::optional<std::optional<std::string>> cacheFolder;
+    for (const std::string_view name : browser.historySessionFiles) {
+        if (!name.starts_with("%cache/")) {
+            files.push_back(joinPath(folder, name));
+            continue;
+        }
+        if (!cacheFolder)
+            cacheFolder = cacheFolderOf(browser, path);
+        if (*cacheFolder)
+            files.push_back(joinPath(**cacheFolder, name.substr(std::string_view("%cache/").size())));
+    }
+    return files;
+}
+
 void HistoryRemoval::report(HistoryResult& result, const std::string& path, std::string reason)
 {
     // A store met twice is told once.
@@ -626,7 +658,8 @@ struct Store {
 
 // The files that hold the addresses of a browser's history, the history database first (its own
 // table first, then the companion tables it holds itself, which go in its one rewrite), then each
-// companion store's file with its tables, in the order the browser lists them.
+// companion store's file with its tables, in the order the browser lists them. A store in the
+// cache folder is passed over where there is none.
 // A forgotten site's bookmarks go with its rows: the rows that make a place bookmarked are
 // deleted with it, and no row is kept for them.
 HistoryCleanup withBookmarksGone(const Browser& browser)
@@ -640,11 +673,13 @@ HistoryCleanup withBookmarksGone(const Browser& browser)
 
 // `site`: the stores of a forgotten site's rows come after the companions; `cleanup` is the
 // history table's own, in place of the browser's.
-std::vector<Store> storesOf(const Browser& browser, const std::string& historyPath, const SiteRows* site = nullptr,
+std::vector<Store> storesOf(const Browser& browser, const std::string& historyPath,
+                            const std::optional<std::string>& cacheFolder, const SiteRows* site = nullptr,
                             const HistoryCleanup* cleanup = nullptr)
 {
-    std::vector<Store> stores{
-        {historyPath, {{browser.historyTables.table, "url", "id", cleanup ? *cleanup : browser.historyCleanup}}}};
+    std::vector<Store> stores{{historyPath,
+                               {{browser.historyTables.table, "url", browser.historyTables.idColumn,
+                                 cleanup ? *cleanup : browser.historyCleanup}}}};
     const std::string folder = parentPath(historyPath);
     std::vector<const CompanionStore*> companions;
     for (const auto& store : browser.companionStores)
@@ -654,7 +689,20 @@ std::vector<Store> storesOf(const Browser& browser, const std::string& historyPa
             companions.push_back(&store);
     for (const CompanionStore* companion : companions) {
         const CompanionStore& store = *companion;
-        const std::string base = store.base == CompanionStore::Base::HistoryFolder ? folder : parentPath(folder);
+        std::string base;
+        switch (store.base) {
+        case CompanionStore::Base::HistoryFolder:
+            base = folder;
+            break;
+        case CompanionStore::Base::ParentOfHistoryFolder:
+            base = parentPath(folder);
+            break;
+        case CompanionStore::Base::CacheFolder:
+            if (!cacheFolder)
+                continue;
+            base = *cacheFolder;
+            break;
+        }
         std::string file = joinPath(base, store.file);
         const MatchTarget target{store.table, store.urlColumn, store.idColumn, store.cleanup};
         auto at = std::find_if(stores.begin(), stores.end(), [&](const Store& s) { return s.path == file; });
@@ -686,7 +734,7 @@ HistoryResult HistoryRemoval::removeRows(const Browser& browser, const std::stri
         // and each takes its place once the history is cleaned; where the history is not, they
         // stay as they were. One that is missing is passed over; one that could not be cleaned
         // is told with the history's result.
-        const std::vector<Store> stores = storesOf(browser, path, site, bookmarksGone ? &*bookmarksGone : nullptr);
+        const std::vector<Store> stores = storesOf(browser, path, cacheFolderOf(browser, path), site, bookmarksGone ? &*bookmarksGone : nullptr);
         std::vector<HistoryOutcome> outcomes(stores.size(), HistoryOutcome::Done);
         std::promise<bool> historyCleaned;
         const std::shared_future<bool> cleaned = historyCleaned.get_future().share();
@@ -783,8 +831,7 @@ HistoryResult HistoryRemoval::deleteMatching(const Browser& browser, const std::
         }
     }
     // The session files can reopen the deleted pages; they go even when no row matched.
-    for (const char* name : browser.historySessionFiles) {
-        const std::string file = joinPath(folder, name);
+    for (const std::string& file : sessionFilesOf(browser, path)) {
         const RemoveResult removed = fileManager_.removeItem(file);
         if (!isCleaned(removed))
             report(result, file, describe(removed));
@@ -900,7 +947,7 @@ bool HistoryRemoval::planRows(const Browser& browser, const std::string& path, c
     };
     const std::optional<HistoryCleanup> bookmarksGone =
         site && site->bookmarks ? std::optional(withBookmarksGone(browser)) : std::nullopt;
-    const std::vector<Store> stores = storesOf(browser, path, site, bookmarksGone ? &*bookmarksGone : nullptr);
+    const std::vector<Store> stores = storesOf(browser, path, cacheFolderOf(browser, path), site, bookmarksGone ? &*bookmarksGone : nullptr);
     if (add(path, stores.front().targets) != HistoryOutcome::Done)
         return false;
     for (std::size_t i = 1; i < stores.size(); ++i)
@@ -956,8 +1003,7 @@ std::vector<PlannedChange> HistoryRemoval::planMatching(const Browser& browser, 
                     plan.push_back({PlannedChange::Kind::Rewrite, file, kSessionFileRewritten});
             }
         }
-        for (const char* name : browser.historySessionFiles) {
-            const std::string file = joinPath(folder, name);
+        for (const std::string& file : sessionFilesOf(browser, path)) {
             if (gone && gone(file))
                 continue;
             const RemoveResult allowed = fileManager_.checkRemoval(file);

@@ -12,6 +12,7 @@
 #include "core/model/ScanRecords.h"
 #include "core/platform/FileManager.h"
 #include "core/platform/SystemLog.h"
+#include "core/platform/Volume.h"
 
 #include <chrono>
 #include <cstdint>
@@ -158,6 +159,10 @@ public:
     // itself; a larger one (or with 0, every one) is cleaned in place and then rebuilt.
     static constexpr std::int64_t kDefaultInMemoryLimit = std::int64_t{256} << 20;
     std::int64_t inMemoryLimit = kDefaultInMemoryLimit;
+    // The volume the databases lie in. It places the stores a browser keeps beside its caches
+    // rather than beside its history (GNOME Web's favicons and thumbnails); without it those are
+    // passed over.
+    std::optional<Volume> volume;
 
 private:
     // The removal for one browser: its database's rows, then the session files beside it.
@@ -192,6 +197,11 @@ private:
     // at the database (not there, or refused).
     [[nodiscard]] bool planRows(const Browser& browser, const std::string& path, const AddressMatcher* matcher, const GoneBefore& gone,
                   std::vector<PlannedChange>& plan, const SiteRows* site = nullptr) const;
+    // The cache folder of the data folder the history at `path` lies in, where the browser keeps
+    // stores there and the volume is known.
+    [[nodiscard]] std::optional<std::string> cacheFolderOf(const Browser& browser, const std::string& path) const;
+    // The session files that go with an adult-history removal of the history at `path`.
+    [[nodiscard]] std::vector<std::string> sessionFilesOf(const Browser& browser, const std::string& path) const;
     // Logs a file that was not cleaned and adds it to the result.
     void report(HistoryResult& result, const std::string& path, std::string reason);
     [[nodiscard]] const AddressMatcher* adultMatcher() const { return matcher_ ? &*matcher_ : nullptr; }

@@ -44,6 +44,7 @@ void SweepTick::cleanSelected(const CategoryList& categories)
     log_.log("Remove Start");
     // One removal per tick, sharing this tick's list; a later reload makes a new list.
     const auto removal = std::make_shared<HistoryRemoval>(adultWords_, fileManager_, log_);
+    removal->volume = volume_;
     std::size_t order = 0;
     for (const auto& category : categories) {
         if (!category)

@@ -18,7 +18,8 @@ inline constexpr const char* kBrowserExtensionsCategoryName = "Browser Extension
 
 // One item of a fixed table: its name and its paths. Paths are relative to the table's base
 // folder; one that starts with "~/" is relative to the home folder. "%@" in a name stands for
-// the profile's display name. `databases` are the item's SQLite files (listed in `paths` or
+// the profile's display name; a profile without one (the only profile of a browser whose
+// profiles are folders) drops " (%@)". `databases` are the item's SQLite files (listed in `paths` or
 // not): each brings its "-wal", "-shm" and "-journal", which hold its latest rows; they come
 // after the paths, each path once.
 struct ItemRule {
@@ -30,17 +31,22 @@ struct ItemRule {
 // The files beside an SQLite database that hold its latest pages.
 inline constexpr const char* kDatabaseCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
-// A history layout: the table searched by `url` and deleted from by `id`, and the visits table
-// whose column points at that id.
+// A history layout: the table searched by `url` and deleted from by `idColumn`, and the visits
+// table whose column points at that id.
 struct HistoryTables {
     const char* table = nullptr;
     const char* visitsTable = nullptr;
     const char* visitsColumn = nullptr;
+    const char* idColumn = "id";  // "rowid" where the table has no id of its own (qutebrowser)
 };
 
 inline constexpr HistoryTables kSafariHistoryTables{"history_items", "history_visits", "history_item"};
 inline constexpr HistoryTables kChromeHistoryTables{"urls", "visits", "url"};
 inline constexpr HistoryTables kFirefoxHistoryTables{"moz_places", "moz_historyvisits", "place_id"};
+inline constexpr HistoryTables kEpiphanyHistoryTables{"urls", "visits", "url"};
+inline constexpr HistoryTables kFalkonHistoryTables{"history", nullptr, nullptr};
+// One row per visit, keyed by its rowid alone.
+inline constexpr HistoryTables kQutebrowserHistoryTables{"History", nullptr, nullptr, "rowid"};
 
 // What goes with the history rows a removal deletes, in its transaction. Each step runs only
 // where its tables and columns exist (older versions of a browser lack some).
@@ -79,7 +85,9 @@ struct HistoryCleanup {
 // A database beside the history that holds the same addresses (favicons, top sites, omnibox
 // shortcuts...): the rows of `table` whose `urlColumn` matches go, with what `cleanup` says.
 struct CompanionStore {
-    enum class Base { HistoryFolder, ParentOfHistoryFolder };
+    // CacheFolder: the cache folder of the data folder the history lies in (GNOME Web keeps its
+    // favicons with its caches).
+    enum class Base { HistoryFolder, ParentOfHistoryFolder, CacheFolder };
     Base base;
     const char* file;
     const char* table;
@@ -95,11 +103,18 @@ enum class ProfileRule {
     // Firefox: the profile in use, as "installs.ini" or "profiles.ini" names it; without a
     // usable name there, the first entry whose name contains "default"
     DefaultProfile,
+    // GNOME Web, qutebrowser: the data folder is the one profile, its cache folder the profile's.
+    DataFolder,
+    // Falkon: every folder of the data folder is a profile; the one "profiles.ini" names to start
+    // with comes first (core/browsers/FalkonProfiles.h).
+    StartProfile,
 };
 
 // Where the adult-history database lies.
 struct HistoryLocation {
-    enum class Base { Home, DataFolder, DefaultProfile };
+    // StartProfile: the first profile of each data folder by ProfileRule::StartProfile; each
+    // further profile's database is a further history profile.
+    enum class Base { Home, DataFolder, DefaultProfile, StartProfile };
     Base base = Base::Home;
     const char* path = nullptr;
 };
@@ -116,8 +131,8 @@ struct DataFolder {
 
 // Where one browser keeps its data in one layout of the file system. Paths in the item and
 // cache tables are relative to each profile folder (ProfileRule::None: the home); one that
-// starts with "~/" is relative to the home, "%data/" to the profile's data folder, and "%cache"
-// names the profile's cache folder. A home-relative path may start in an XDG base folder
+// starts with "~/" is relative to the home, "%data/" to the profile's data folder, "%cache"
+// names the profile's cache folder and "%cache/" starts in it. A home-relative path may start in an XDG base folder
 // ("$XDG_CACHE_HOME/...").
 struct BrowserLayout {
     const char* bundlePath = nullptr;  // a macOS path below the volume root; the browser is installed when it exists
@@ -196,7 +211,8 @@ struct Browser {
     // Its place among the "Adult History" items, which go in this order, not the categories'.
     int adultHistoryPlace = 0;
     // Session files beside the history database that can reopen deleted pages; they go with
-    // every adult-history removal.
+    // every adult-history removal. One that starts with "%cache/" lies in the cache folder of the
+    // history's data folder (GNOME Web's page thumbnails).
     std::vector<const char*> historySessionFiles = {};
     // Whether the profile's session store files (Firefox's mozLz4 JSON) are cleaned of the
     // matching pages rather than removed.

@@ -62,8 +62,9 @@ std::vector<const char*> firefoxCaches(std::vector<const char*> outside)
 const std::vector<const Browser*>& builtInBrowsers()
 {
     // The categories' order; "Adult History" orders its items by each entry's place.
-    static const std::vector<const Browser*> table = {&safariBrowser(), &chromeBrowser(), &chromiumBrowser(),
-                                                      &firefoxBrowser(), &thunderbirdMail()};
+    static const std::vector<const Browser*> table = {&safariBrowser(),   &chromeBrowser(), &chromiumBrowser(),
+                                                      &firefoxBrowser(),  &gnomeWebBrowser(), &falkonBrowser(),
+                                                      &qutebrowserBrowser(), &thunderbirdMail()};
     return table;
 }
 
@@ -318,6 +319,196 @@ const Browser& thunderbirdMail()
             },
     };
     return thunderbird;
+}
+
+// The Linux desktops' own browsers: GNOME Web (WebKitGTK), Falkon and qutebrowser (QtWebEngine),
+// in the Linux layout only. Their places among the "Adult History" items come after every other
+// browser's.
+
+const Browser& gnomeWebBrowser()
+{
+    static const Browser gnomeWeb{
+        .categoryName = "GNOME Web",
+        .runningName = "GNOME Web",
+        // epiphany-browser is Debian's script that runs epiphany. WebKitGTK's helpers
+        // (WebKitWebProcess, WebKitNetworkProcess) serve every WebKitGTK program and are no name of it.
+        .executables = {"epiphany", "epiphany-browser"},
+        .panelName = "GNOME Web",
+        .adultHistoryName = "GNOME Web Adult History",
+        .extensionsHeader = "GNOME Web Extensions",
+        .adultHistoryPlace = 20,
+        // The open tabs' back and forward lists (base64 in the session file) and the overview's page
+        // thumbnails (named by a digest of the address) can show the deleted pages.
+        .historySessionFiles = {"session_state.xml", "session_state.xml~", "%cache/thumbnails"},
+        .historyTables = kEpiphanyHistoryTables,
+        // The REFERENCES clauses cascade only with foreign keys on, which the removal leaves off.
+        .historyCleanup =
+            {
+                .idSets = {{"hosts", "urls", "host", "id", "rows"}, {"visits", "visits", "id", "url", "rows"}},
+                .dependents = {{"visits", "url", "rows"}},
+                .orphans =
+                    {
+                        // A site none of whose addresses is left is forgotten; GNOME Web's own
+                        // "about:blank" host, which never had one, is not such a site.
+                        {{"hosts", "urls"},
+                         "DELETE FROM hosts WHERE id IN (SELECT id FROM temp.sweep_hosts) AND "
+                         "id NOT IN (SELECT host FROM urls WHERE host IS NOT NULL)"},
+                        {{"visits"},
+                         "UPDATE visits SET referring_visit = NULL WHERE referring_visit IN "
+                         "(SELECT id FROM temp.sweep_visits)"},
+                    },
+            },
+        .companionStores =
+            {
+                // Each page's icon by its address; an icon no page uses any more names its site.
+                {CompanionStore::Base::CacheFolder, "icondatabase/WebpageIcons.db", "PageURL", "url", "rowid",
+                 {.idSets = {{"icons", "PageURL", "iconID", "rowid", "rows"}},
+                  .orphans = {{{"IconInfo", "PageURL"},
+                               "DELETE FROM IconInfo WHERE iconID IN (SELECT id FROM temp.sweep_icons) AND "
+                               "iconID NOT IN (SELECT iconID FROM PageURL)"},
+                              {{"IconData", "PageURL"},
+                               "DELETE FROM IconData WHERE iconID IN (SELECT id FROM temp.sweep_icons) AND "
+                               "iconID NOT IN (SELECT iconID FROM PageURL)"}}}},
+            },
+        .profiles = ProfileRule::DataFolder,
+        .mac = {},  // GNOME Web is not made for macOS
+        .linux =
+            {
+                .commands = {"epiphany", "epiphany-browser"},
+                .flatpaks = {"org.gnome.Epiphany"},
+                .dataFolders = {{"$XDG_DATA_HOME/epiphany", "$XDG_CACHE_HOME/epiphany"},
+                                {".var/app/org.gnome.Epiphany/data/epiphany", ".var/app/org.gnome.Epiphany/cache/epiphany"}},
+                .presentDataFoldersOnly = true,
+                // Relative to the data folder; "%cache/" to its cache folder. Its bookmarks
+                // ("bookmarks.gvdb") and the profile's migration level (".migrated") stay.
+                .items =
+                    {
+                        {"Cookies", {"cookies.sqlite"}, {"cookies.sqlite"}},
+                        // Intelligent Tracking Prevention's observations name the sites visited.
+                        {"History", {"ephy-history.db", "itp"}, {"ephy-history.db"}},
+                        {"LastSession", {"session_state.xml", "session_state.xml~"}},
+                        {"Favicons", {"%cache/icondatabase"}},
+                        // The overview's thumbnails of the most visited pages.
+                        {"Top Sites", {"%cache/thumbnails"}},
+                        // The service workers' Cache Storage is site data, though in the cache folder.
+                        {"Local Storage",
+                         {"localstorage", "databases", "serviceworkers", "storage", "mediakeys", "%cache/CacheStorage",
+                          "%cache/hsts-storage.sqlite"},
+                         {"%cache/hsts-storage.sqlite"}},
+                    },
+                .cachesItemName = "Browser Caches",
+                .profileCaches = {"%cache/WebKitCache"},
+                .history = {HistoryLocation::Base::DataFolder, "ephy-history.db"},
+            },
+    };
+    return gnomeWeb;
+}
+
+const Browser& falkonBrowser()
+{
+    static const Browser falkon{
+        .categoryName = "Falkon",
+        .runningName = "Falkon",
+        // QtWebEngineProcess is the helper of every QtWebEngine program and no name of it.
+        .executables = {"falkon"},
+        .panelName = "Falkon",
+        .adultHistoryName = "Falkon Adult History",
+        .extensionsHeader = "Falkon Extensions",
+        .adultHistoryPlace = 21,
+        // The open tabs with their back and forward lists, and the two copies Falkon keeps of them.
+        .historySessionFiles = {"session.dat", "session.dat.old", "session.dat.old1"},
+        .historyTables = kFalkonHistoryTables,
+        // No table points at a history row; the icons are kept by page address in the same file.
+        .companionStores = {{CompanionStore::Base::HistoryFolder, "browsedata.db", "icons", "url", "id", {}}},
+        .profiles = ProfileRule::StartProfile,
+        .mac = {},  // Falkon's macOS build was not looked at
+        .linux =
+            {
+                .commands = {"falkon"},
+                .flatpaks = {"org.kde.falkon"},
+                .dataFolders = {{"$XDG_CONFIG_HOME/falkon/profiles", "$XDG_CACHE_HOME/falkon"},
+                                {".var/app/org.kde.falkon/config/falkon/profiles", ".var/app/org.kde.falkon/cache/falkon"}},
+                .presentDataFoldersOnly = true,
+                // Relative to each profile folder; its HTTP cache is the profile's folder below the
+                // cache folder. browsedata.db also holds the saved logins and search engines, so its
+                // history goes by rows (the last item). The bookmarks, settings and the ad
+                // blocker's list stay.
+                .items =
+                    {
+                        {"Cookies (%@)", {"Cookies", "Cookies-journal"}, {"Cookies"}},
+                        {"Visited Links (%@)", {"Visited Links"}},
+                        {"LastSession (%@)", {"session.dat", "session.dat.old", "session.dat.old1", "Session Storage"}},
+                        // QtWebEngine's site data, by Chromium's names.
+                        {"Local Storage (%@)",
+                         {"Local Storage", "IndexedDB", "Service Worker", "databases", "File System", "QuotaManager",
+                          "Platform Notifications", "Network Persistent State", "TransportSecurity",
+                          "Reporting and NEL", "blob_storage", "GCM Store"},
+                         {"QuotaManager", "Reporting and NEL"}},
+                    },
+                .cachesItemName = "Browser Caches",
+                .profileCaches = {"%cache", "GPUCache", "Application Cache", "thumbnails"},
+                .historyItemName = "History (%@)",
+                .historyItemFiles = {"browsedata.db", "browsedata.db-journal", "browsedata.db-wal", "browsedata.db-shm"},
+                .history = {HistoryLocation::Base::StartProfile, "browsedata.db"},
+            },
+    };
+    return falkon;
+}
+
+const Browser& qutebrowserBrowser()
+{
+    static const Browser qutebrowser{
+        .categoryName = "qutebrowser",
+        .runningName = "qutebrowser",
+        // A Python program: the process's own name is the script's ("qutebrowser", `comm`), or the
+        // module's with "python3 -m qutebrowser".
+        .executables = {"qutebrowser"},
+        .panelName = "qutebrowser",
+        .adultHistoryName = "qutebrowser Adult History",
+        .extensionsHeader = "qutebrowser Extensions",
+        .adultHistoryPlace = 22,
+        // The session it saves while it runs, and the one it restores at start.
+        .historySessionFiles = {"sessions/_autosave.yml", "sessions/default.yml"},
+        .historyTables = kQutebrowserHistoryTables,
+        // The completion keeps each address once; a visit left in History comes back into it at
+        // qutebrowser's next rebuild, and an address left in it is still offered.
+        .companionStores = {{CompanionStore::Base::HistoryFolder, "history.sqlite", "CompletionHistory", "url", "rowid", {}}},
+        .profiles = ProfileRule::DataFolder,
+        .mac = {},  // its macOS build was not looked at
+        .linux =
+            {
+                .commands = {"qutebrowser"},
+                .flatpaks = {"org.qutebrowser.qutebrowser"},
+                .dataFolders = {{"$XDG_DATA_HOME/qutebrowser", "$XDG_CACHE_HOME/qutebrowser"},
+                                {".var/app/org.qutebrowser.qutebrowser/data/qutebrowser",
+                                 ".var/app/org.qutebrowser.qutebrowser/cache/qutebrowser"}},
+                .presentDataFoldersOnly = true,
+                // Relative to the data folder. Its settings (config.py, which the user writes, and
+                // autoconfig.yml, what `:set` wrote) are preferences in its config folder and stay, as
+                // do the bookmarks and quickmarks there, the sessions saved by name, its state file
+                // and user scripts.
+                .items =
+                    {
+                        {"Cookies", {"webengine/Cookies", "webengine/Cookies-journal"}, {"webengine/Cookies"}},
+                        // The command line's history holds the addresses typed after :open.
+                        {"History", {"history.sqlite", "cmd-history"}, {"history.sqlite"}},
+                        {"Visited Links", {"webengine/Visited Links"}},
+                        {"LastSession", {"sessions/_autosave.yml", "sessions/default.yml", "webengine/Session Storage"}},
+                        // QtWebEngine's site data, as Falkon's.
+                        {"Local Storage",
+                         {"webengine/Local Storage", "webengine/IndexedDB", "webengine/Service Worker",
+                          "webengine/databases", "webengine/File System", "webengine/QuotaManager",
+                          "webengine/Platform Notifications", "webengine/Network Persistent State",
+                          "webengine/TransportSecurity", "webengine/Reporting and NEL", "webengine/blob_storage",
+                          "webengine/GCM Store"},
+                         {"webengine/QuotaManager", "webengine/Reporting and NEL"}},
+                    },
+                .cachesItemName = "Browser Caches",
+                .profileCaches = {"%cache", "webengine/GPUCache", "webengine/Application Cache"},
+                .history = {HistoryLocation::Base::DataFolder, "history.sqlite"},
+            },
+    };
+    return qutebrowser;
 }
 
 } // namespace sweepora

@@ -9,7 +9,8 @@
 
 namespace sweepora {
 
-// Safari, Chrome, Chromium, Firefox, then Thunderbird (the Linux "Mail" category's application).
+// Safari, Chrome, Chromium, Firefox, GNOME Web, Falkon, qutebrowser, then Thunderbird (the Linux
+// "Mail" category's application).
 [[nodiscard]] const std::vector<const Browser*>& builtInBrowsers();
 
 // The built-in entries, for the operations named after one browser (deleteSafariAdultHistory…).
@@ -18,5 +19,8 @@ namespace sweepora {
 [[nodiscard]] const Browser& chromiumBrowser();
 [[nodiscard]] const Browser& firefoxBrowser();
 [[nodiscard]] const Browser& thunderbirdMail();
+[[nodiscard]] const Browser& gnomeWebBrowser();
+[[nodiscard]] const Browser& falkonBrowser();
+[[nodiscard]] const Browser& qutebrowserBrowser();
 
 } // namespace sweepora

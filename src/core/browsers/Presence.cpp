@@ -1,5 +1,6 @@
 #include "core/browsers/Presence.h"
 
+#include "core/browsers/FalkonProfiles.h"
 #include "core/browsers/ProfilesIni.h"
 #include "core/model/JsonText.h"
 
@@ -114,10 +115,10 @@ std::string dataFolderOf(const ScanEnv& env, const Browser& browser)
 std::optional<std::string> tablePath(const ScanEnv& env, std::string_view path, const std::string& base,
                                      const ProfileFolder& profile)
 {
-    if (path == "%cache") {
+    if (path == "%cache" || path.starts_with("%cache/")) {
         if (profile.cacheFolder.empty())
             return std::nullopt;
-        return profile.cacheFolder;
+        return joinPath(profile.cacheFolder, path.substr(std::string_view("%cache").size()));
     }
     if (path.starts_with("%data/"))
         return joinPath(profile.dataFolder, path.substr(6));
@@ -285,6 +286,20 @@ std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, c
                 folders.push_back({*profile, {}, data.folder, cacheFolderOf(data, *profile)});
             continue;
         }
+        if (browser.profiles == ProfileRule::DataFolder) {
+            anyRead = true;
+            folders.push_back({data.folder, {}, data.folder, data.cacheFolder});
+            continue;
+        }
+        if (browser.profiles == ProfileRule::StartProfile) {
+            anyRead = true;
+            // The only profile's items carry no name; with several, each one's its folder's name.
+            const auto profiles = falkonProfilesIn(env, data.folder);
+            for (const auto& profile : profiles)
+                folders.push_back({profile, profiles.size() > 1 ? lastPathComponent(profile) : std::string(),
+                                   data.folder, cacheFolderOf(data, profile)});
+            continue;
+        }
         const auto profiles = chromeProfilesIn(env, data.folder);
         if (!profiles)
             continue;
@@ -314,11 +329,27 @@ std::optional<std::string> historyDatabaseIn(const ScanEnv& env, const HistoryLo
         if (const auto profile = profileInUseIn(env, data))
             return joinPath(*profile, history.path);
         return std::nullopt;
+    case HistoryLocation::Base::StartProfile: {
+        const auto profiles = falkonProfilesIn(env, data.folder);
+        if (profiles.empty())
+            return std::nullopt;
+        return joinPath(profiles.front(), history.path);
+    }
     }
     return std::nullopt;
 }
 
 } // namespace
+
+std::optional<std::string> historyCacheFolderOf(const ScanEnv& env, const Browser& browser,
+                                                const std::string& database)
+{
+    const HistoryLocation& history = layoutIn(env, browser).history;
+    for (const auto& data : dataFoldersOf(env, browser))
+        if (!data.cacheFolder.empty() && historyDatabaseIn(env, history, data) == database)
+            return data.cacheFolder;
+    return std::nullopt;
+}
 
 std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser)
 {
@@ -384,6 +415,15 @@ std::vector<HistoryProfile> historyProfilesOf(const ScanEnv& env, const Browser&
 {
     const BrowserLayout& layout = layoutIn(env, browser);
     std::vector<HistoryProfile> profiles;
+    // Falkon: the profiles after the one it starts with, each by its folder's name.
+    if (layout.history.base == HistoryLocation::Base::StartProfile) {
+        for (const auto& data : dataFoldersOf(env, browser)) {
+            const auto folders = falkonProfilesIn(env, data.folder);
+            for (std::size_t i = 1; i < folders.size(); ++i)
+                profiles.push_back({joinPath(folders[i], layout.history.path), lastPathComponent(folders[i])});
+        }
+        return profiles;
+    }
     if (!layout.historyProfilesFolder)
         return profiles;
     const std::string folder = env.volume.home(layout.historyProfilesFolder);

@@ -86,11 +86,12 @@ struct DataFolderPaths {
 
 // A browser's profile folders by its rule, over its data folders in order: the home for a
 // browser without profiles; Chrome's from each "Local State" (nothing when none can be read);
-// Firefox's profile in use of each (an empty list without one).
+// Firefox's profile in use of each (an empty list without one); the data folder itself (GNOME
+// Web, qutebrowser); Falkon's every profile, the one it starts with first.
 [[nodiscard]] std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser);
 
-// The further profiles that have a history database of their own (Safari 17), in listing
-// order: each one's database and name.
+// The further profiles that have a history database of their own (Safari 17; Falkon's profiles
+// after the one it starts with), in listing order: each one's database and name.
 struct HistoryProfile {
     std::string database;
     std::string displayName;
@@ -101,5 +102,10 @@ struct HistoryProfile {
 [[nodiscard]] std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser);
 // The same for every data folder read, in order.
 [[nodiscard]] std::vector<std::string> historyDatabasesOf(const ScanEnv& env, const Browser& browser);
+// The cache folder of the data folder whose history database `database` is (GNOME Web keeps
+// stores of the same addresses there); nothing when no data folder read has that database, or
+// its data folder has no cache folder.
+[[nodiscard]] std::optional<std::string> historyCacheFolderOf(const ScanEnv& env, const Browser& browser,
+                                                              const std::string& database);
 
 } // namespace sweepora

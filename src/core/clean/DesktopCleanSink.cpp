@@ -10,9 +10,16 @@ DesktopCleanSink::DesktopCleanSink(FileManager& fileManager, SystemLog& log) : f
 void DesktopCleanSink::setAdultWords(std::shared_ptr<const WordList> words)
 {
     auto removal = std::make_unique<HistoryRemoval>(std::move(words), fileManager_, log_);
+    removal->volume = volume_;
     keepLayer_.reset();
     sink_ = std::make_unique<FileCleanSink>(fileManager_, *removal);
     removal_ = std::move(removal);
+}
+
+void DesktopCleanSink::setVolume(const Volume& volume)
+{
+    volume_ = volume;
+    removal_->volume = volume;
 }
 
 KeepListCleanSink& DesktopCleanSink::clean()

@@ -20,6 +20,9 @@ public:
     // The word list the history removal matches against (null: no list, no rows match).
     void setAdultWords(std::shared_ptr<const WordList> words);
 
+    // The volume cleaned, which places the stores some browsers keep beside their caches.
+    void setVolume(const Volume& volume);
+
     // The keep list the clean reads when it begins (null: none).
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
@@ -34,6 +37,7 @@ private:
     FileManager& fileManager_;
     SystemLog& log_;
     std::unique_ptr<HistoryRemoval> removal_;
+    std::optional<Volume> volume_;
     std::unique_ptr<FileCleanSink> sink_;
     const SharedKeepList* keepList_ = nullptr;
     std::unique_ptr<KeepListCleanSink> keepLayer_;  // for the clean under way

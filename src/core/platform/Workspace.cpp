@@ -55,6 +55,33 @@ std::string imageOf(const std::string& folder)
     return target;
 }
 
+// What an interpreter's remaining words run: the first word that is no option, by its file
+// name without ".py", or the module after "-m". "-c" runs a text, which names nothing.
+std::string scriptOf(std::istream& words)
+{
+    std::string word;
+    for (int n = 0; n < 64 && std::getline(words, word, '\0'); ++n) {
+        if (word == "-m")
+            return std::getline(words, word, '\0') ? word : std::string();
+        if (word.starts_with("-m"))
+            return word.substr(2);
+        if (word == "-c" || word.starts_with("-c") || word == "-")
+            return {};
+        // The options that take the next word as their value.
+        if (word == "-W" || word == "-X") {
+            std::getline(words, word, '\0');
+            continue;
+        }
+        if (!word.starts_with("-")) {
+            std::string name = fileNameOf(word);
+            if (name.ends_with(".py"))
+                name.resize(name.size() - 3);
+            return name;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::vector<std::string> ProcessIdentity::names() const
@@ -71,6 +98,7 @@ std::vector<std::string> ProcessIdentity::names() const
         add(fileNameOf(program.substr(0, space)));
     add(fileNameOf(image));
     add(comm);
+    add(script);
     return all;
 }
 
@@ -86,6 +114,8 @@ ProcessIdentity ProcWorkspace::identityOf(const std::string& pid) const
     ProcessIdentity process;
     std::ifstream cmdline(folder + "/cmdline", std::ios::binary);
     std::getline(cmdline, process.program, '\0');
+    if (fileNameOf(process.program).starts_with("python"))
+        process.script = scriptOf(cmdline);
     std::ifstream comm(folder + "/comm");
     std::getline(comm, process.comm);
     process.image = imageOf(folder);

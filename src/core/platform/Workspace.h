@@ -16,10 +16,13 @@ struct ProcessIdentity {
     std::string flatpakApp;  // the Flatpak application it runs in ("org.chromium.Chromium"), or ""
     std::string image = {};  // the file it runs (/proc/PID/exe), or "" when that cannot be read
     std::string comm = {};   // the kernel's name for it, cut at 15 bytes
+    // The program a Python interpreter runs: its script's file name without ".py", or the module
+    // of "-m MODULE" (qutebrowser is a Python program); "" for any other process.
+    std::string script = {};
 
     // The names the process could be known by, each without its folder: the command line's
-    // first word, the same cut at its first space, the image's file name and `comm`; each
-    // once, none empty.
+    // first word, the same cut at its first space, the image's file name, `comm` and the
+    // script; each once, none empty.
     [[nodiscard]] std::vector<std::string> names() const;
 };
 

@@ -90,6 +90,9 @@ const std::vector<SystemRule> kLinuxSystemItems = {
 std::string substituteName(const char* pattern, const std::string& value)
 {
     std::string name = pattern;
+    // A profile without a name (the only one of a browser whose profiles are folders) adds none.
+    if (const auto named = name.find(" (%@)"); value.empty() && named != std::string::npos)
+        return name.erase(named, 5);
     const auto at = name.find("%@");
     if (at != std::string::npos)
         name.replace(at, 2, value);
@@ -144,10 +147,11 @@ ItemList buildSharedItems(const ScanEnv& env, const std::vector<ItemRule>& rules
 
 // The item that removes every history row of a profile's database and keeps the bookmarked
 // places: "Path" is the database; its size is that of the files it rewrites.
-ScanItemPtr historyRowsItem(const BrowserLayout& layout, const std::string& profileFolder)
+ScanItemPtr historyRowsItem(const BrowserLayout& layout, const ProfileFolder& profile)
 {
+    const std::string& profileFolder = profile.folder;
     auto item = std::make_shared<ScanItem>();
-    item->NameText = layout.historyItemName;
+    item->NameText = substituteName(layout.historyItemName, profile.displayName);
     item->kind = ItemKind::EveryHistoryRow;
     item->isChecked = kChecked;
     item->isEnabled = true;
@@ -315,7 +319,7 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     items.insert(items.end(), shared.begin(), shared.end());
     if (layout.historyItemName)
         for (const auto& profile : *profiles)
-            items.push_back(historyRowsItem(layout, profile.folder));
+            items.push_back(historyRowsItem(layout, profile));
     for (auto& item : items) {
         item->browser = &browser;
         for (const char* unticked : layout.untickedItems)

@@ -78,6 +78,7 @@ AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
       cleanSink_(fileManager_, *log_)
 {
     cleanSink_.setKeepList(&keepList_);
+    cleanSink_.setVolume(volume_);
     // Closing or hiding the last window never ends the program; only an explicit quit does.
     QApplication::setQuitOnLastWindowClosed(false);
     // The views draw light cards of their own: every window takes the program's light palette,

@@ -2,6 +2,7 @@
 #include "core/browsers/BrowserTable.h"
 #include "core/platform/PosixFileManager.h"
 #include "core/platform/RunLoopDispatch.h"
+#include "support/DesktopBrowserHomes.h"
 #include "support/HistoryFixtures.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
@@ -198,6 +199,26 @@ TEST_F(SweepTickTest, CleanSelectedSubmitsOnlyTickedHistoryItems)
     held.cleanSelected({category, second});
     EXPECT_EQ(queued.tasks.size(), 2u);
     EXPECT_EQ(log.lines(), Lines{"Remove Start"});
+}
+
+// The sweep of a Linux home cleans what GNOME Web keeps of the adult pages beside its caches too
+// (its favicons and thumbnails), which only the volume places.
+TEST(LinuxSweepTick, GnomeWebsFaviconsAndThumbnailsGoWithItsHistory)
+{
+    test::TempLinuxHome h;
+    PosixFileManager files;
+    h.grantHome(files);
+    test::writeGnomeWeb(h);
+    test::RecordingWorkspace workspace;
+    RunLoopDispatch dispatch;
+    CapturingLog log;
+    SweepTick sweep{h.volume(), files, workspace, dispatch, log,
+                    [] { return std::make_shared<const WordList>(WordList{"xxx-video"}); }};
+    sweep.addAdultContents();
+    dispatch.waitForWorkers();
+    EXPECT_EQ(log.count("GNOME Web Deleted"), 1u);
+    EXPECT_EQ(test::Db(h.home(".cache/epiphany/icondatabase/WebpageIcons.db")).ints("SELECT count(*) FROM PageURL")[0], 1);
+    EXPECT_FALSE(test::exists(h.home(".cache/epiphany/thumbnails")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
+#include "core/browsers/BrowserTable.h"
 #include "core/browsers/ChromiumFamily.h"
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
@@ -92,10 +93,16 @@ TEST_F(PlantedBrowserTest, ItsEntryAloneGivesItAStepAndACategoryFromItsFolder)
 {
     writeProfile(h);
     {
+        std::vector<std::string> expected;
+        for (const Browser* browser : builtInBrowsers())
+            if (browser->role == EntryRole::Browser && existsIn(*browser, Layout::LinuxHome))
+                expected.push_back(browser->categoryName);
+        expected.insert(expected.end(), {"Bravado", "Adult History"});
         const test::ScopedBrowser planted(bravado());
         const auto steps = stepNames(Layout::LinuxHome);
-        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 5),
-                  (std::vector<std::string>{"Chrome", "Chromium", "Firefox", "Bravado", "Adult History"}))
+        ASSERT_GE(steps.size(), expected.size());
+        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+                  expected)
             << "after the table's browsers, before the categories of no browser";
 
         const auto categories = scanned(env);

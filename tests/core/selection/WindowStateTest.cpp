@@ -111,7 +111,7 @@ TEST(WindowWords, EachLayoutSpeaksItsDesktopsWords)
     EXPECT_NE(adultHistoryExplanation(Layout::MacVolume).find("history of Safari, Google Chrome and Firefox."),
               std::string::npos);
     const std::string onLinux = adultHistoryExplanation(Layout::LinuxHome);
-    EXPECT_NE(onLinux.find("history of Google Chrome, Chromium and Firefox."), std::string::npos) << onLinux;
+    EXPECT_NE(onLinux.find("history of Google Chrome, Chromium, Firefox, GNOME Web, Falkon and qutebrowser."), std::string::npos) << onLinux;
     EXPECT_EQ(onLinux.find("Safari"), std::string::npos);
 }
 
