@@ -499,7 +499,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return view->driver().scanningDone(); }, 5000));
         view->adultHistoryInfoClick(view->helpButton);
         auto* text = view->popOverControllerAdult->findChild<QLabel*>(QStringLiteral("adultInfoText"));
-        QVERIFY(text->text().contains(QStringLiteral("Google Chrome, Chromium and Firefox")));
+        QVERIFY(text->text().contains(QStringLiteral("Google Chrome, Chromium, ")));
+        QVERIFY(text->text().contains(QStringLiteral("Firefox")));
         QVERIFY(!text->text().contains(QStringLiteral("Safari")));
         view->popOverControllerAdult->hide();
         // The System row shows no Finder face.

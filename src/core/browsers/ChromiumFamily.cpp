@@ -152,4 +152,17 @@ Browser chromiumFamily(Browser browser)
     return browser;
 }
 
+Browser chromiumSingleProfile(Browser browser)
+{
+    browser = chromiumFamily(std::move(browser));
+    browser.profiles = ProfileRule::DataFolderItself;
+    for (BrowserLayout* layout : {&browser.mac, &browser.linux})
+        if (layout->history.path)
+            layout->history.path = "History";
+    for (auto& store : browser.companionStores)
+        if (store.base == CompanionStore::Base::ParentOfHistoryFolder)
+            store.base = CompanionStore::Base::HistoryFolder;
+    return browser;
+}
+
 } // namespace sweepora

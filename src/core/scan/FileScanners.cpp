@@ -87,11 +87,18 @@ const std::vector<SystemRule> kLinuxSystemItems = {
     {"Trash Files", {{Source::FolderEntries, "$XDG_DATA_HOME/Trash/files"}, {Source::FolderEntries, "$XDG_DATA_HOME/Trash/info"}}},
 };
 
+// An item's name for a profile: "%@" is the profile's name, or goes with its brackets when the
+// profile has none (a browser's only profile); a name without "%@" gets the profile's name in
+// brackets when it has one (one of several Firefox profiles).
 std::string substituteName(const char* pattern, const std::string& value)
 {
     std::string name = pattern;
     const auto at = name.find("%@");
-    if (at != std::string::npos)
+    if (at == std::string::npos)
+        return value.empty() ? name : name + " (" + value + ")";
+    if (value.empty() && at >= 2 && name.compare(at - 2, 5, " (%@)") == 0)
+        name.erase(at - 2, 5);
+    else
         name.replace(at, 2, value);
     return name;
 }
@@ -114,14 +121,22 @@ void addRulePaths(const ScanEnv& env, const ItemRule& rule, const std::string& b
             add(std::string(database) + suffix);
 }
 
-// Builds the items of a table whose paths are relative to base (see tablePath).
+// Builds the items of a table whose paths are relative to base (see tablePath). With `earlier`,
+// a path an earlier item listed is left out (the shared folders of several Firefox profiles go
+// with the first), and the paths listed are added to it.
 ItemList buildItems(const ScanEnv& env, const std::vector<ItemRule>& rules, const std::string& base,
-                    const ProfileFolder& profile = {})
+                    const ProfileFolder& profile = {}, std::vector<std::string>* earlier = nullptr)
 {
     ItemList items;
     for (const auto& rule : rules) {
         std::vector<std::string> paths;
         addRulePaths(env, rule, base, profile, paths);
+        if (earlier) {
+            std::erase_if(paths, [&](const std::string& path) {
+                return std::find(earlier->begin(), earlier->end(), path) != earlier->end();
+            });
+            earlier->insert(earlier->end(), paths.begin(), paths.end());
+        }
         items.push_back(getDicForList(std::move(paths), substituteName(rule.name, profile.displayName)));
     }
     return items;
@@ -144,10 +159,11 @@ ItemList buildSharedItems(const ScanEnv& env, const std::vector<ItemRule>& rules
 
 // The item that removes every history row of a profile's database and keeps the bookmarked
 // places: "Path" is the database; its size is that of the files it rewrites.
-ScanItemPtr historyRowsItem(const BrowserLayout& layout, const std::string& profileFolder)
+ScanItemPtr historyRowsItem(const BrowserLayout& layout, const ProfileFolder& profile)
 {
+    const std::string& profileFolder = profile.folder;
     auto item = std::make_shared<ScanItem>();
-    item->NameText = layout.historyItemName;
+    item->NameText = substituteName(layout.historyItemName, profile.displayName);
     item->kind = ItemKind::EveryHistoryRow;
     item->isChecked = kChecked;
     item->isEnabled = true;
@@ -299,8 +315,9 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
         for (const auto& data : dataFolders)
             addCaches(table, env.volume.homeUrl(), {.folder = {}, .displayName = {}, .dataFolder = data.folder});
     };
+    std::vector<std::string> listed;
     for (const auto& profile : *profiles) {
-        auto profileItems = buildItems(env, layout.items, profile.folder, profile);
+        auto profileItems = buildItems(env, layout.items, profile.folder, profile, &listed);
         items.insert(items.end(), profileItems.begin(), profileItems.end());
         addCaches(layout.profileCaches, profile.folder, profile);
     }
@@ -315,7 +332,7 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     items.insert(items.end(), shared.begin(), shared.end());
     if (layout.historyItemName)
         for (const auto& profile : *profiles)
-            items.push_back(historyRowsItem(layout, profile.folder));
+            items.push_back(historyRowsItem(layout, profile));
     for (auto& item : items) {
         item->browser = &browser;
         for (const char* unticked : layout.untickedItems)

@@ -94,9 +94,10 @@ TEST_F(PlantedBrowserTest, ItsEntryAloneGivesItAStepAndACategoryFromItsFolder)
     {
         const test::ScopedBrowser planted(bravado());
         const auto steps = stepNames(Layout::LinuxHome);
-        EXPECT_EQ(std::vector<std::string>(steps.begin(), steps.begin() + 5),
-                  (std::vector<std::string>{"Chrome", "Chromium", "Firefox", "Bravado", "Adult History"}))
-            << "after the table's browsers, before the categories of no browser";
+        const auto step = std::find(steps.begin(), steps.end(), "Bravado");
+        ASSERT_NE(step, steps.end());
+        EXPECT_EQ(step[-1], "LibreWolf") << "after the table's browsers";
+        EXPECT_EQ(step[1], "Adult History") << "before the categories of no browser";
 
         const auto categories = scanned(env);
         ASSERT_TRUE(categories.count("Bravado"));
