@@ -55,6 +55,10 @@ enum class Source {
     FolderEntries,          // every entry of the folder
     PrefixedEntriesOfEach,  // for each entry E of the folder, E's entries whose names start with `match`
     EntriesLessHeld,        // the folder's entries, less what other items hold (split where they lie inside)
+    // Less what other items hold, as EntriesLessHeld: the folder whole where it holds none of
+    // their paths; every entry of <containers>/<each container>/<path>.
+    FolderLessHeld,
+    ContainerEntriesLessHeld,
 };
 struct SystemSource {
     Source source;
@@ -66,11 +70,13 @@ struct SystemRule {
     std::vector<SystemSource> sources;
 };
 const char* const kContainersFolder = "Library/Containers";
+// A path another item holds (a browser's caches, Mail's container) is that item's alone, so that
+// unticking the item keeps it and no byte is counted twice.
 const std::vector<SystemRule> kSystemItems = {
-    {"System Cache Files", {{Source::Folder, "Library/Caches"}}},
-    {"Applications Cache Files", {{Source::ContainerEntries, "Data/Library/Caches"}}},
-    {"System Log Files", {{Source::Folder, "Library/Logs"}}},
-    {"Applications Log Files", {{Source::ContainerEntries, "Data/Library/Logs"}}},
+    {"System Cache Files", {{Source::FolderLessHeld, "Library/Caches"}}},
+    {"Applications Cache Files", {{Source::ContainerEntriesLessHeld, "Data/Library/Caches"}}},
+    {"System Log Files", {{Source::FolderLessHeld, "Library/Logs"}}},
+    {"Applications Log Files", {{Source::ContainerEntriesLessHeld, "Data/Library/Logs"}}},
     {"System Downloads Log",
      {{Source::MatchingEntries, "Library/Preferences", "com.apple.LaunchServices.QuarantineEventsV"}}},
     {"Trash Files", {{Source::TrashEntries, nullptr}}},
@@ -191,18 +197,35 @@ bool containsWithoutCase(std::string_view text, std::string_view part)
            }) != text.end();
 }
 
-// Adds the entries of `folder`, less the paths in `held`: an entry that holds a held path
-// is split into its own entries, so that no byte is listed twice.
+// Whether `inner` lies below `outer`.
+bool liesBelow(const std::string& inner, const std::string& outer)
+{
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+// Whether a held path is `path` or holds it.
+bool heldWhole(const std::string& path, const std::vector<std::string>& held)
+{
+    return std::any_of(held.begin(), held.end(),
+                       [&](const std::string& h) { return h == path || liesBelow(path, h); });
+}
+
+// Whether `path` holds a held path below it.
+bool holdsHeldPath(const std::string& path, const std::vector<std::string>& held)
+{
+    return std::any_of(held.begin(), held.end(), [&](const std::string& h) { return liesBelow(h, path); });
+}
+
+// Adds the entries of `folder`, less the paths in `held` and what lies inside them: an entry
+// that holds a held path is split into its own entries, so that no byte is listed twice.
 void addEntriesLessHeld(const ScanEnv& env, const std::string& folder, const std::vector<std::string>& held,
                         std::vector<std::string>& paths, int depth = 0)
 {
     for (const auto& name : env.fileManager.contentsOfDirectory(folder)) {
         const std::string path = joinPath(folder, name);
-        if (std::find(held.begin(), held.end(), path) != held.end())
+        if (heldWhole(path, held))
             continue;
-        const bool holdsHeld = std::any_of(held.begin(), held.end(), [&](const std::string& h) {
-            return h.size() > path.size() && h.compare(0, path.size(), path) == 0 && h[path.size()] == '/';
-        });
+        const bool holdsHeld = holdsHeldPath(path, held);
         // A link or a file is never a folder to split; it is listed whole.
         if (holdsHeld && depth < 16 && env.fileManager.isDirectory(path))
             addEntriesLessHeld(env, path, held, paths, depth + 1);
@@ -257,7 +280,31 @@ void addSourcePaths(const ScanEnv& env, const SystemSource& rule, const std::vec
     case Source::EntriesLessHeld:
         addEntriesLessHeld(env, env.volume.home(rule.path), held, paths);
         return;
+    case Source::FolderLessHeld: {
+        const std::string folder = env.volume.home(rule.path);
+        if (heldWhole(folder, held))
+            return;
+        if (holdsHeldPath(folder, held))
+            addEntriesLessHeld(env, folder, held, paths);
+        else
+            paths.push_back(folder);
+        return;
     }
+    case Source::ContainerEntriesLessHeld: {
+        const std::string containers = env.volume.home(kContainersFolder);
+        for (const auto& container : env.fileManager.contentsOfDirectory(containers))
+            if (container != ".DS_Store")
+                addEntriesLessHeld(env, joinPath(joinPath(containers, container), rule.path), held, paths);
+        return;
+    }
+    }
+}
+
+// Whether a source lists what is left once the other items have their paths.
+bool isLessHeld(Source source)
+{
+    return source == Source::EntriesLessHeld || source == Source::FolderLessHeld ||
+           source == Source::ContainerEntriesLessHeld;
 }
 
 std::vector<std::string> systemItemPaths(const ScanEnv& env, const SystemRule& rule,
@@ -342,19 +389,32 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     return items;
 }
 
-// Every path the browsers' and the other System items hold, for the caches item that lists
-// what is left.
+const ApplicationTable& flashTableOf(const ScanEnv& env)
+{
+    return env.volume.layout() == Layout::LinuxHome ? kLinuxFlash : kFlash;
+}
+
+// Every path the browsers', Mail's, Flash's and the other System items hold, for the items
+// that list what is left.
 std::vector<std::string> pathsHeldElsewhere(const ScanEnv& env)
 {
     std::vector<std::string> held;
+    const auto hold = [&held](const ItemList& items) {
+        for (const auto& item : items)
+            if (item->AllList)
+                held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+    };
     for (const Browser* application : registeredEntries())
         if (const auto items = browserItems(env, *application))
-            for (const auto& item : *items)
-                if (item->AllList)
-                    held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+            hold(*items);
+    if (!mailApplicationIn(env.volume.layout()))
+        if (const auto mail = applicationListed(env, kMail))
+            hold(mail->items);
+    if (const auto flash = applicationListed(env, flashTableOf(env)))
+        hold(flash->items);
     for (const auto& rule : systemRulesOf(env))
         for (const auto& source : rule.sources)
-            if (source.source != Source::EntriesLessHeld)
+            if (!isLessHeld(source.source))
                 addSourcePaths(env, source, {}, held);
     return held;
 }
@@ -363,7 +423,7 @@ bool needsHeldPaths(const std::vector<SystemRule>& rules)
 {
     return std::any_of(rules.begin(), rules.end(), [](const SystemRule& rule) {
         return std::any_of(rule.sources.begin(), rule.sources.end(),
-                           [](const SystemSource& source) { return source.source == Source::EntriesLessHeld; });
+                           [](const SystemSource& source) { return isLessHeld(source.source); });
     });
 }
 
@@ -403,7 +463,7 @@ std::optional<ListedCategory> listMailAppDetails(const ScanEnv& env)
 
 std::optional<ListedCategory> listAdobeFlashDetails(const ScanEnv& env)
 {
-    return applicationListed(env, env.volume.layout() == Layout::LinuxHome ? kLinuxFlash : kFlash);
+    return applicationListed(env, flashTableOf(env));
 }
 
 ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)

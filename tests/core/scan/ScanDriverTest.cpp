@@ -173,7 +173,8 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
     }
     EXPECT_GT(sizedPaths, 10u);
     const auto& system = *driver.availbleApp()[3];
-    EXPECT_GE(*system.List->front()->bytes, 49000) << "Safari's caches also count in the System's caches";
+    EXPECT_EQ(*system.List->front()->bytes, fm.totalAllocatedSize(v.home("Library/Caches/other")).bytes)
+        << "Safari's caches count in Safari's item alone, the System's caches are the rest";
 }
 
 TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped)
