@@ -9,6 +9,23 @@ namespace sweepora {
 
 namespace {
 
+// The caches of a browser's new-tab page (its top sites, feeds and clicks), after its others.
+std::vector<const char*> withNewTabCaches(std::vector<const char*> caches)
+{
+    for (const char* file : {"activity-stream.shortcut_cache.json", "activity-stream.newtab_content_event_stats.json",
+                             "activity-stream.inferred_personalization_feed.json", "activity-stream.weather_feed.json"})
+        caches.push_back(file);
+    return caches;
+}
+
+// The crash reports' item also takes the telemetry of the profile: its client id, Glean's
+// metrics and the pings not sent yet, as the pending pings beside the crash reports.
+std::vector<const char*> withTelemetry(std::vector<const char*> crashReports)
+{
+    crashReports.push_back("datareporting");
+    return crashReports;
+}
+
 // Firefox's items, relative to its profile folder; only the caches and the crash reports lie
 // elsewhere in each layout. The first paths of each item are those of older versions; today's
 // follow.
@@ -18,14 +35,14 @@ std::vector<ItemRule> firefoxProfileItems(std::vector<const char*> caches, std::
         {"Cookies",
          {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"},
          {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
-        {"Browser Caches", std::move(caches)},
+        {"Browser Caches", withNewTabCaches(std::move(caches))},
         {"Login Data",
          {"logins.json", "key3.db", "logins.db", "logins-backup.json", "key4.db", "signons.sqlite"},
          {"key4.db", "signons.sqlite"}},
         {"LastSession",
          {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak", "sessionstore.jsonlz4",
           "sessionstore.js"}},
-        {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
+        {"User preferences", {"user.js", "xulstore.json", "prefs.js", "containers.json", "handlers.json"}},
         {"Local Storage",
          {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
           "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf",
@@ -36,7 +53,7 @@ std::vector<ItemRule> firefoxProfileItems(std::vector<const char*> caches, std::
           "bounce-tracking-protection.sqlite", "protections.sqlite"},
          {"formhistory.sqlite", "permissions.sqlite", "content-prefs.sqlite", "storage/ls-archive.sqlite",
           "storage.sqlite", "cert9.db", "bounce-tracking-protection.sqlite", "protections.sqlite"}},
-        {"Crash Reports", std::move(crashReports)},
+        {"Crash Reports", withTelemetry(std::move(crashReports))},
     };
 }
 
@@ -421,8 +438,10 @@ const Browser& firefoxBrowser()
                                  ".var/app/org.mozilla.firefox/cache/mozilla/firefox"},
                                 {"snap/firefox/common/.mozilla/firefox", "snap/firefox/common/.cache/mozilla/firefox"}},
                 .presentDataFoldersOnly = true,
+                // Debian's firefox-esr keeps its crash reports beside its data folder, by its own name.
                 .items = firefoxProfileItems(firefoxCaches({"%cache"}),
-                                             {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps"}),
+                                             {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps",
+                                              "$XDG_CONFIG_HOME/mozilla/firefox-esr/Crash Reports"}),
                 .historyItemName = "History",
                 .historyItemFiles = firefoxHistoryFiles(),
                 .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},

@@ -140,7 +140,8 @@ TEST_F(LinuxHomeTest, ChromeAndChromiumEachHaveACategoryFromTheirOwnFolders)
     const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(chromium->name(), "Chromium");
-    EXPECT_EQ(itemNames(*chromium).size(), 9u + 2u) << "nine items of the profile, the caches, the usage metrics";
+    EXPECT_EQ(itemNames(*chromium).size(), 9u + 3u)
+        << "nine items of the profile, the caches, the usage metrics, the crash reports";
     EXPECT_EQ(itemNamed(*chromium, "Cookies (Person 1)").AllList->front(), h.home(".config/chromium/Default/Cookies"));
     const auto caches = *itemNamed(*chromium, "Browser Caches").AllList;
     EXPECT_EQ(caches.front(), h.home(".config/chromium/Default/Application Cache"));
