@@ -12,7 +12,7 @@ on it, counts the privacy bytes that lie at or below a path of the browser's own
 privacy bytes left. Standard library only. Where a Mac keeps the files, and which of them are
 no privacy data, is in browserpaths.py; what the program covers comes from its scan.
 
-Exit status: 0 when each browser has found >= 95 % and left < 5 % and its bookmarks and
+Exit status: 0 when each browser has found >= 99 % and left <= 1 % and its bookmarks and
 extension files survived the clean; 1 when one of those fails; 2 when it could not
 measure (a scan or clean that failed, missing profiles).
 """
@@ -32,8 +32,8 @@ from browserpaths import (CHROME_CACHES, CHROME_DATA, CHROME_MOVED_CACHES, CHROM
                           FIREFOX_CACHES, FIREFOX_DATA, FIREFOX_MOVED_CACHES, FIREFOX_NOT_PRIVACY,
                           chrome_profiles, classify, item_paths, items, under)
 
-FOUND_AT_LEAST = 95.0
-LEFT_BELOW = 5.0
+FOUND_AT_LEAST = 99.0
+LEFT_AT_MOST = 1.0
 
 
 def walk_files(root):
@@ -356,7 +356,7 @@ def main():
                 if now is not None:
                     empty_pages += min(left[p], now[2] * now[0])
         found_pct, left_pct = pct(found, total), pct(left_bytes - empty_pages, total)
-        passed = found_pct >= FOUND_AT_LEAST and left_pct < LEFT_BELOW and not problems and total > 0
+        passed = found_pct >= FOUND_AT_LEAST and left_pct <= LEFT_AT_MOST and not problems and total > 0
         ok = ok and passed
         table.append((b.name, total, found, found_pct, left_bytes - empty_pages, left_pct, len(m["kept"]), problems,
                       passed))
@@ -434,7 +434,7 @@ def main():
     for name, total, found, fp, left_bytes, lp, kept, problems, passed in table:
         print(f"| {name} | {fmt(total)} | {fmt(found)} ({fp:.1f} %) | {fmt(left_bytes)} ({lp:.1f} %) | "
               f"{'ok' if not problems else 'FAIL'} | {'pass' if passed else 'fail'} |")
-    print(f"\n(found >= {FOUND_AT_LEAST:g} % and left < {LEFT_BELOW:g} % to pass; "
+    print(f"\n(found >= {FOUND_AT_LEAST:g} % and left <= {LEFT_AT_MOST:g} % to pass; "
           f"sweepora: {args.sweepora}; profiles: {args.profiles})")
     return 0 if ok else 1
 

@@ -10,6 +10,7 @@ import scriptsdir
 
 scriptsdir.add_to_path()
 import coverage
+import fresh_profiles
 
 
 def write(root, rel, data=b"x"):
@@ -120,6 +121,17 @@ class CoveredPaths(unittest.TestCase):
         own, other = coverage.covered_paths(scan, firefox)
         self.assertEqual(sorted(set(own)), ["/d/p/cookies.sqlite", "/d/p/places.sqlite", "/d/p/places.sqlite-wal"])
         self.assertEqual(other, {"/c": "System/User Caches"})
+
+
+class FreshProfiles(unittest.TestCase):
+    def test_a_seed_picks_the_same_again_and_seeds_pick_apart(self):
+        self.assertEqual(fresh_profiles.picks(2927500534), fresh_profiles.picks(2927500534))
+        picks = {fresh_profiles.picks(seed) for seed in range(200)}
+        self.assertGreater(len({port for port, _ in picks}), 100)
+        self.assertEqual(len({folder for _, folder in picks}), 200)
+        for port, folder in picks:
+            self.assertTrue(48200 <= port < 48900)
+            self.assertRegex(folder, r"^[a-z0-9]{8}\.default-release$")
 
 
 if __name__ == "__main__":

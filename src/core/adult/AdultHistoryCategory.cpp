@@ -31,9 +31,10 @@ ScanCategoryPtr addAdultContent(const ScanEnv& env)
         if (!existsIn(*browser, env.volume.layout()) || !isInstalled(env, *browser))
             continue;
         // A browser whose database cannot be named (Firefox without a default profile) has no
-        // item; one installed in several data folders has one for each.
+        // item; one installed in several data folders has one for each, and a Firefox data
+        // folder of several profiles one for each profile.
         for (auto& database : historyDatabasesOf(env, *browser))
-            items.push_back(historyItem(*browser, std::move(database)));
+            items.push_back(historyItem(*browser, std::move(database.database), std::move(database.displayName)));
         // Safari 17's further profiles each keep a history of their own.
         for (auto& profile : historyProfilesOf(env, *browser))
             items.push_back(historyItem(*browser, std::move(profile.database), std::move(profile.displayName)));

@@ -101,13 +101,16 @@ enum class ProfileRule {
     None,            // no profiles: the items are relative to the home folder
     LocalState,      // Chrome: the profiles named in "Local State"'s profile.info_cache
     // Firefox: the profile in use, as "installs.ini" or "profiles.ini" names it; without a
-    // usable name there, the first entry whose name contains "default"
+    // usable name there, the first entry whose name contains "default"; then every other
+    // profile "profiles.ini" lists
     DefaultProfile,
     // GNOME Web, qutebrowser: the data folder is the one profile, its cache folder the profile's.
     DataFolder,
     // Falkon: every folder of the data folder is a profile; the one "profiles.ini" names to start
     // with comes first (core/browsers/FalkonProfiles.h).
     StartProfile,
+    // Opera: the data folder itself is its one profile, once its "Local State" can be read
+    DataFolderItself,
 };
 
 // Where the adult-history database lies.
@@ -122,7 +125,8 @@ struct HistoryLocation {
 // A folder a browser keeps its profiles in, and the folder that holds their caches (each
 // profile's below it, by the profile's folder name). Home-relative. Firefox's "profiles.ini"
 // and "installs.ini" lie in `profilesIniFolder` (null: in `folder` itself), and the profiles
-// they name lie below it.
+// they name lie below it. A "*" between two "/" of `folder` stands for each real folder there
+// (a Snap's revisions: "snap/brave/*/.config/...", where "current" is a link to one of them).
 struct DataFolder {
     const char* folder;
     const char* cacheFolder = nullptr;

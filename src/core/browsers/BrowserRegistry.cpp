@@ -76,21 +76,28 @@ std::string applicationNameForProcess(const ProcessIdentity& process)
                 return entry->runningName;
         }
     }
-    // Any of the process's names will do: `comm` is cut at 15 bytes, so an executable is
-    // compared cut the same way there.
-    const std::vector<std::string> names = process.names();
-    auto isOneOf = [&](const std::vector<const char*>& executables) {
-        for (const std::string& name : names)
-            for (const std::string_view executable : executables)
-                if (name == executable || (name == process.comm && name.size() == 15 && executable.starts_with(name)))
-                    return true;
+    // An executable given as a full path is the file the process runs, or its command's first
+    // word: the Chrome channels all run as "chrome", from folders of their own.
+    const std::string_view program = std::string_view(process.program).substr(0, process.program.find(' '));
+    for (const Browser* entry : entries)
+        for (const std::string_view executable : entry->executables)
+            if (executable.starts_with('/') && (process.image == executable || program == executable))
+                return entry->runningName;
+    // Any of the process's names will do, the first one first: the command line's first word
+    // names a channel's launcher ("google-chrome-beta") where the image is the shared "chrome".
+    // `comm` is cut at 15 bytes, so an executable is compared cut the same way there.
+    const auto isOneOf = [&](const std::string& name, const std::vector<const char*>& executables) {
+        for (const std::string_view executable : executables)
+            if (name == executable || (name == process.comm && name.size() == 15 && executable.starts_with(name)))
+                return true;
         return false;
     };
     // The applications beside the browsers are asked first, then the browsers.
-    for (const EntryRole role : {EntryRole::Mail, EntryRole::Browser})
-        for (const Browser* entry : entries)
-            if (entry->role == role && isOneOf(entry->executables))
-                return entry->runningName;
+    for (const std::string& name : process.names())
+        for (const EntryRole role : {EntryRole::Mail, EntryRole::Browser})
+            for (const Browser* entry : entries)
+                if (entry->role == role && isOneOf(name, entry->executables))
+                    return entry->runningName;
     return process.executable;
 }
 

@@ -9,6 +9,23 @@ namespace sweepora {
 
 namespace {
 
+// The caches of a browser's new-tab page (its top sites, feeds and clicks), after its others.
+std::vector<const char*> withNewTabCaches(std::vector<const char*> caches)
+{
+    for (const char* file : {"activity-stream.shortcut_cache.json", "activity-stream.newtab_content_event_stats.json",
+                             "activity-stream.inferred_personalization_feed.json", "activity-stream.weather_feed.json"})
+        caches.push_back(file);
+    return caches;
+}
+
+// The crash reports' item also takes the telemetry of the profile: its client id, Glean's
+// metrics and the pings not sent yet, as the pending pings beside the crash reports.
+std::vector<const char*> withTelemetry(std::vector<const char*> crashReports)
+{
+    crashReports.push_back("datareporting");
+    return crashReports;
+}
+
 // Firefox's items, relative to its profile folder; only the caches and the crash reports lie
 // elsewhere in each layout. The first paths of each item are those of older versions; today's
 // follow.
@@ -18,14 +35,14 @@ std::vector<ItemRule> firefoxProfileItems(std::vector<const char*> caches, std::
         {"Cookies",
          {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"},
          {"cookies.sqlite", "webappsstore.sqlite", "chromeappsstore.sqlite"}},
-        {"Browser Caches", std::move(caches)},
+        {"Browser Caches", withNewTabCaches(std::move(caches))},
         {"Login Data",
          {"logins.json", "key3.db", "logins.db", "logins-backup.json", "key4.db", "signons.sqlite"},
          {"key4.db", "signons.sqlite"}},
         {"LastSession",
          {"sessionstore-backups", "sessionCheckpoints.json", "sessionstore.bak", "sessionstore.jsonlz4",
           "sessionstore.js"}},
-        {"User preferences", {"user.js", "xulstore.json", "prefs.js"}},
+        {"User preferences", {"user.js", "xulstore.json", "prefs.js", "containers.json", "handlers.json"}},
         {"Local Storage",
          {"formhistory.sqlite", "persdict.dat", "search.sqlite", "permissions.sqlite",
           "content-prefs.sqlite", "cert8.db", "secmod.db", "searchplugins", "mimeTypes.rdf",
@@ -36,7 +53,7 @@ std::vector<ItemRule> firefoxProfileItems(std::vector<const char*> caches, std::
           "bounce-tracking-protection.sqlite", "protections.sqlite"},
          {"formhistory.sqlite", "permissions.sqlite", "content-prefs.sqlite", "storage/ls-archive.sqlite",
           "storage.sqlite", "cert9.db", "bounce-tracking-protection.sqlite", "protections.sqlite"}},
-        {"Crash Reports", std::move(crashReports)},
+        {"Crash Reports", withTelemetry(std::move(crashReports))},
     };
 }
 
@@ -62,9 +79,11 @@ std::vector<const char*> firefoxCaches(std::vector<const char*> outside)
 const std::vector<const Browser*>& builtInBrowsers()
 {
     // The categories' order; "Adult History" orders its items by each entry's place.
-    static const std::vector<const Browser*> table = {&safariBrowser(),   &chromeBrowser(), &chromiumBrowser(),
-                                                      &firefoxBrowser(),  &gnomeWebBrowser(), &falkonBrowser(),
-                                                      &qutebrowserBrowser(), &thunderbirdMail()};
+    static const std::vector<const Browser*> table = {
+        &safariBrowser(),   &chromeBrowser(),     &chromiumBrowser(),     &chromeBetaBrowser(),
+        &chromeDevBrowser(), &chromeCanaryBrowser(), &braveBrowser(),      &edgeBrowser(),
+        &vivaldiBrowser(),  &operaBrowser(),      &firefoxBrowser(),      &libreWolfBrowser(),
+        &gnomeWebBrowser(), &falkonBrowser(),     &qutebrowserBrowser(),  &thunderbirdMail()};
     return table;
 }
 
@@ -153,12 +172,11 @@ const Browser& chromeBrowser()
         .adultHistoryPlace = 0,
         .mac = chromiumMacLayout("/Applications/Google Chrome.app", "Library/Application Support/Google/Chrome",
                                  "Library/Caches/Google/Chrome"),
+        // The Beta and Dev channels are entries of their own.
         .linux = chromiumLinuxLayout(
-            {"google-chrome", "google-chrome-stable", "google-chrome-beta", "google-chrome-unstable"},
+            {"google-chrome", "google-chrome-stable"},
             {"com.google.Chrome"}, {},
             {{"$XDG_CONFIG_HOME/google-chrome", "$XDG_CACHE_HOME/google-chrome"},
-             {"$XDG_CONFIG_HOME/google-chrome-beta", "$XDG_CACHE_HOME/google-chrome-beta"},
-             {"$XDG_CONFIG_HOME/google-chrome-unstable", "$XDG_CACHE_HOME/google-chrome-unstable"},
              {".var/app/com.google.Chrome/config/google-chrome", ".var/app/com.google.Chrome/cache/google-chrome"}}),
     });
     return chrome;
@@ -183,6 +201,161 @@ const Browser& chromiumBrowser()
                                       {"snap/chromium/common/chromium", "snap/chromium/common/.cache/chromium"}}),
     });
     return chromium;
+}
+
+// The rest of the Chromium family, after Chromium, in the order of their categories. Every Chrome
+// channel runs as "chrome" on Linux: its executable's folder tells the channels apart (a full
+// path among the executables is matched before any name). Their folders, bundles and process
+// names are in docs/browser-facts.md with their sources.
+const Browser& chromeBetaBrowser()
+{
+    static const Browser beta = chromiumFamily({
+        .categoryName = "Google Chrome Beta",
+        .runningName = "Google Chrome Beta",
+        .executables = {"/opt/google/chrome-beta/chrome", "google-chrome-beta", "Google Chrome Beta"},
+        .panelName = "Google Chrome Beta",
+        .adultHistoryName = "Google Chrome Beta Adult History",
+        .extensionsHeader = "Google Chrome Beta Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Google Chrome Beta.app",
+                                 "Library/Application Support/Google/Chrome Beta", "Library/Caches/Google/Chrome Beta"),
+        .linux = chromiumLinuxLayout({"google-chrome-beta"}, {}, {},
+                                     {{"$XDG_CONFIG_HOME/google-chrome-beta", "$XDG_CACHE_HOME/google-chrome-beta"}}),
+    });
+    return beta;
+}
+
+const Browser& chromeDevBrowser()
+{
+    static const Browser dev = chromiumFamily({
+        .categoryName = "Google Chrome Dev",
+        .runningName = "Google Chrome Dev",
+        .executables = {"/opt/google/chrome-unstable/chrome", "google-chrome-unstable", "Google Chrome Dev"},
+        .panelName = "Google Chrome Dev",
+        .adultHistoryName = "Google Chrome Dev Adult History",
+        .extensionsHeader = "Google Chrome Dev Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Google Chrome Dev.app", "Library/Application Support/Google/Chrome Dev",
+                                 "Library/Caches/Google/Chrome Dev"),
+        // Which of the two names the Flatpak's sandbox gives its folder is not confirmed: both.
+        .linux = chromiumLinuxLayout(
+            {"google-chrome-unstable"}, {"com.google.ChromeDev"}, {},
+            {{"$XDG_CONFIG_HOME/google-chrome-unstable", "$XDG_CACHE_HOME/google-chrome-unstable"},
+             {".var/app/com.google.ChromeDev/config/google-chrome-unstable",
+              ".var/app/com.google.ChromeDev/cache/google-chrome-unstable"},
+             {".var/app/com.google.ChromeDev/config/google-chrome", ".var/app/com.google.ChromeDev/cache/google-chrome"}}),
+    });
+    return dev;
+}
+
+const Browser& chromeCanaryBrowser()
+{
+    static const Browser canary = chromiumFamily({
+        .categoryName = "Google Chrome Canary",
+        .runningName = "Google Chrome Canary",
+        .executables = {"/opt/google/chrome-canary/chrome", "google-chrome-canary", "Google Chrome Canary"},
+        .panelName = "Google Chrome Canary",
+        .adultHistoryName = "Google Chrome Canary Adult History",
+        .extensionsHeader = "Google Chrome Canary Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Google Chrome Canary.app",
+                                 "Library/Application Support/Google/Chrome Canary",
+                                 "Library/Caches/Google/Chrome Canary"),
+        .linux = chromiumLinuxLayout({"google-chrome-canary"}, {}, {},
+                                     {{"$XDG_CONFIG_HOME/google-chrome-canary", "$XDG_CACHE_HOME/google-chrome-canary"}}),
+    });
+    return canary;
+}
+
+const Browser& braveBrowser()
+{
+    static const Browser brave = chromiumFamily({
+        .categoryName = "Brave",
+        .runningName = "Brave Browser",
+        .executables = {"brave", "brave-browser", "brave-browser-stable", "Brave Browser"},
+        .panelName = "Brave",
+        .adultHistoryName = "Brave Adult History",
+        .extensionsHeader = "Brave Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Brave Browser.app",
+                                 "Library/Application Support/BraveSoftware/Brave-Browser",
+                                 "Library/Caches/BraveSoftware/Brave-Browser"),
+        .linux = chromiumLinuxLayout(
+            {"brave-browser", "brave-browser-stable", "brave"}, {"com.brave.Browser"}, {"brave"},
+            {{"$XDG_CONFIG_HOME/BraveSoftware/Brave-Browser", "$XDG_CACHE_HOME/BraveSoftware/Brave-Browser"},
+             {".var/app/com.brave.Browser/config/BraveSoftware/Brave-Browser",
+              ".var/app/com.brave.Browser/cache/BraveSoftware/Brave-Browser"},
+             {"snap/brave/*/.config/BraveSoftware/Brave-Browser", "snap/brave/common/.cache/BraveSoftware/Brave-Browser"}}),
+    });
+    return brave;
+}
+
+// Edge's Beta and Dev channels are read as Edge (Flathub's Edge is its Beta).
+const Browser& edgeBrowser()
+{
+    static const Browser edge = chromiumFamily({
+        .categoryName = "Microsoft Edge",
+        .runningName = "Microsoft Edge",
+        .executables = {"msedge", "microsoft-edge", "microsoft-edge-stable", "microsoft-edge-beta", "microsoft-edge-dev",
+                        "Microsoft Edge"},
+        .panelName = "Microsoft Edge",
+        .adultHistoryName = "Microsoft Edge Adult History",
+        .extensionsHeader = "Microsoft Edge Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Microsoft Edge.app", "Library/Application Support/Microsoft Edge",
+                                 "Library/Caches/Microsoft Edge"),
+        .linux = chromiumLinuxLayout(
+            {"microsoft-edge", "microsoft-edge-stable", "microsoft-edge-beta", "microsoft-edge-dev"},
+            {"com.microsoft.Edge"}, {},
+            {{"$XDG_CONFIG_HOME/microsoft-edge", "$XDG_CACHE_HOME/microsoft-edge"},
+             {"$XDG_CONFIG_HOME/microsoft-edge-beta", "$XDG_CACHE_HOME/microsoft-edge-beta"},
+             {"$XDG_CONFIG_HOME/microsoft-edge-dev", "$XDG_CACHE_HOME/microsoft-edge-dev"},
+             {".var/app/com.microsoft.Edge/config/microsoft-edge-beta",
+              ".var/app/com.microsoft.Edge/cache/microsoft-edge-beta"}}),
+    });
+    return edge;
+}
+
+// Vivaldi's commands are scripts that start "vivaldi-bin".
+const Browser& vivaldiBrowser()
+{
+    static const Browser vivaldi = chromiumFamily({
+        .categoryName = "Vivaldi",
+        .runningName = "Vivaldi",
+        .executables = {"vivaldi-bin", "vivaldi", "vivaldi-stable", "Vivaldi"},
+        .panelName = "Vivaldi",
+        .adultHistoryName = "Vivaldi Adult History",
+        .extensionsHeader = "Vivaldi Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Vivaldi.app", "Library/Application Support/Vivaldi",
+                                 "Library/Caches/Vivaldi"),
+        .linux = chromiumLinuxLayout({"vivaldi", "vivaldi-stable"}, {"com.vivaldi.Vivaldi"}, {"vivaldi"},
+                                     {{"$XDG_CONFIG_HOME/vivaldi", "$XDG_CACHE_HOME/vivaldi"},
+                                      {".var/app/com.vivaldi.Vivaldi/config/vivaldi", ".var/app/com.vivaldi.Vivaldi/cache/vivaldi"},
+                                      {"snap/vivaldi/*/.config/vivaldi", "snap/vivaldi/common/.cache/vivaldi"}}),
+    });
+    return vivaldi;
+}
+
+// Opera keeps its one profile at the top of its data folder.
+const Browser& operaBrowser()
+{
+    static const Browser opera = chromiumSingleProfile({
+        .categoryName = "Opera",
+        .runningName = "Opera",
+        .executables = {"opera", "Opera"},
+        .panelName = "Opera",
+        .adultHistoryName = "Opera Adult History",
+        .extensionsHeader = "Opera Extensions",
+        .adultHistoryPlace = 1,
+        .mac = chromiumMacLayout("/Applications/Opera.app", "Library/Application Support/com.operasoftware.Opera",
+                                 "Library/Caches/com.operasoftware.Opera"),
+        .linux = chromiumLinuxLayout({"opera"}, {"com.opera.Opera"}, {"opera"},
+                                     {{"$XDG_CONFIG_HOME/opera", "$XDG_CACHE_HOME/opera"},
+                                      {".var/app/com.opera.Opera/config/opera", ".var/app/com.opera.Opera/cache/opera"},
+                                      {"snap/opera/*/.config/opera", "snap/opera/common/.cache/opera"}}),
+    });
+    return opera;
 }
 
 const Browser& firefoxBrowser()
@@ -275,8 +448,10 @@ const Browser& firefoxBrowser()
                                  ".var/app/org.mozilla.firefox/cache/mozilla/firefox"},
                                 {"snap/firefox/common/.mozilla/firefox", "snap/firefox/common/.cache/mozilla/firefox"}},
                 .presentDataFoldersOnly = true,
+                // Debian's firefox-esr keeps its crash reports beside its data folder, by its own name.
                 .items = firefoxProfileItems(firefoxCaches({"%cache"}),
-                                             {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps"}),
+                                             {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps",
+                                              "$XDG_CONFIG_HOME/mozilla/firefox-esr/Crash Reports"}),
                 .historyItemName = "History",
                 .historyItemFiles = firefoxHistoryFiles(),
                 .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
@@ -285,6 +460,53 @@ const Browser& firefoxBrowser()
             },
     };
     return firefox;
+}
+
+// LibreWolf: Firefox's items, history and profiles, in its own folders and under its own names.
+const Browser& libreWolfBrowser()
+{
+    static const Browser librewolf = [] {
+        Browser entry = firefoxBrowser();
+        entry.categoryName = "LibreWolf";
+        entry.runningName = "LibreWolf";
+        entry.executables = {"librewolf", "librewolf-bin"};
+        entry.panelName = "LibreWolf";
+        entry.adultHistoryName = "LibreWolf Adult History";
+        entry.extensionsHeader = "LibreWolf Extensions";
+        entry.icon = "app-generic";
+        entry.mac = {
+            .bundlePath = "/Applications/LibreWolf.app",
+            .dataFolders = {{"Library/Application Support/LibreWolf/Profiles", nullptr,
+                             "Library/Application Support/LibreWolf"}},
+            .items = firefoxProfileItems(
+                firefoxCaches({"~/Library/Caches/LibreWolf", "~/Library/Caches/LibreWolf Community"}),
+                {"~/Library/Application Support/LibreWolf/Crash Reports", "crashes", "minidumps"}),
+            .historyItemName = "History",
+            .historyItemFiles = firefoxHistoryFiles(),
+            .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
+            .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
+            .extensionsFolder = "",
+        };
+        entry.linux = {
+            .commands = {"librewolf"},
+            .flatpaks = {"io.gitlab.librewolf-community"},
+            // ~/.librewolf, and below XDG_CONFIG_HOME for its packages from version 150 on.
+            .dataFolders = {{".librewolf", "$XDG_CACHE_HOME/librewolf"},
+                            {"$XDG_CONFIG_HOME/librewolf/librewolf", "$XDG_CACHE_HOME/librewolf"},
+                            {".var/app/io.gitlab.librewolf-community/.librewolf",
+                             ".var/app/io.gitlab.librewolf-community/cache/librewolf"}},
+            .presentDataFoldersOnly = true,
+            .items = firefoxProfileItems(firefoxCaches({"%cache"}),
+                                         {"%data/Crash Reports", "%data/Pending Pings", "crashes", "minidumps"}),
+            .historyItemName = "History",
+            .historyItemFiles = firefoxHistoryFiles(),
+            .history = {HistoryLocation::Base::DefaultProfile, "places.sqlite"},
+            .preferenceFiles = {"user.js", "xulstore.json", "prefs.js"},
+            .extensionsFolder = "",
+        };
+        return entry;
+    }();
+    return librewolf;
 }
 
 // Thunderbird, whose caches make the "Mail" category in the Linux layout.

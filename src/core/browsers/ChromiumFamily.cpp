@@ -27,7 +27,8 @@ const std::vector<ItemRule>& chromiumProfileItems()
          {"Login Data", "Login Data For Account", "Affiliation Database"}},
         {"LastSession (%@)",
          {"Session Storage", "Last Session", "Last Tabs", "Sessions", "Sessions_Encrypted"}},
-        {"User preferences (%@)", {"Preferences"}},
+        // The settings' signatures, and which installed web apps open which links.
+        {"User preferences (%@)", {"Preferences", "Secure Preferences", "PreferredApps"}},
         {"Favicons (%@)", {"Favicons", "Favicons-journal"}, {"Favicons"}},
         {"Top Sites (%@)", {"Top Sites", "Top Sites-journal"}, {"Top Sites"}},
         {"Local Storage (%@)",
@@ -44,12 +45,15 @@ const std::vector<ItemRule>& chromiumProfileItems()
           "commerce_subscription_db", "discounts_db", "discount_infos_db", "parcel_tracking_db",
           "chrome_cart_db", "optimization_guide_hint_cache_store", "PrivateAggregation",
           "AggregationService", "InterestGroups", "Interest Groups", "BrowsingDataModel",
-          "declarative_performance_observer.db"},
+          "declarative_performance_observer.db",
+          // Media licences, the notifications sites showed, push registrations and their keys,
+          // the sync engine's local model.
+          "CdmStorage.db", "Platform Notifications", "GCM Store", "Sync Data"},
          {"Web Data", "Account Web Data", "Trust Tokens", "Reporting and NEL",
           "heavy_ad_intervention_opt_out.db", "Network/Reporting and NEL", "Network/Trust Tokens",
           "SharedStorage", "MediaDeviceSalts",
           "PrivateAggregation", "AggregationService", "InterestGroups", "Interest Groups",
-          "declarative_performance_observer.db"}},
+          "declarative_performance_observer.db", "CdmStorage.db"}},
     };
     return items;
 }
@@ -59,7 +63,7 @@ std::vector<const char*> chromiumNewerProfileCaches()
 {
     return {"Cache", "Code Cache", "DawnGraphiteCache", "DawnWebGPUCache", "DawnCache", "Shared Dictionary",
             "ServerCertificate", "ServerCertificate-journal", "ServerCertificate-wal", "ServerCertificate-shm",
-            "GrShaderCache", "ShaderCache", "VideoDecodeStats"};
+            "GrShaderCache", "ShaderCache", "VideoDecodeStats", "AutofillAiModelCache"};
 }
 
 // The cache folders and items every layout of a Chromium-family browser shares: the shared ones
@@ -73,8 +77,10 @@ BrowserLayout chromiumLayout()
         .newerProfileCaches = chromiumNewerProfileCaches(),
         .newerSharedCaches = {"%data/GPUPersistentCache", "%data/GrShaderCache", "%data/GraphiteDawnCache",
                               "%data/ShaderCache", "%data/component_crx_cache"},
-        // URL-keyed usage metrics: the pages visited, outside the profiles.
-        .sharedItems = {{"Usage Metrics", {"%data/segmentation_platform"}}},
+        // URL-keyed usage metrics: the pages visited, outside the profiles; the crash
+        // reporter's client id and reports (Crashpad's folder on macOS).
+        .sharedItems = {{"Usage Metrics", {"%data/segmentation_platform"}},
+                        {"Crash Reports", {"%data/Crash Reports", "%data/Crashpad"}}},
         .history = {HistoryLocation::Base::DataFolder, "Default/History"},
         .preferenceFiles = {"Preferences"},
         .extensionsFolder = "Extensions",
@@ -163,6 +169,19 @@ Browser chromiumFamily(Browser browser)
     };
     browser.profiles = ProfileRule::LocalState;
     browser.extensions = ExtensionsReader::Manifests;
+    return browser;
+}
+
+Browser chromiumSingleProfile(Browser browser)
+{
+    browser = chromiumFamily(std::move(browser));
+    browser.profiles = ProfileRule::DataFolderItself;
+    for (BrowserLayout* layout : {&browser.mac, &browser.linux})
+        if (layout->history.path)
+            layout->history.path = "History";
+    for (auto& store : browser.companionStores)
+        if (store.base == CompanionStore::Base::ParentOfHistoryFolder)
+            store.base = CompanionStore::Base::HistoryFolder;
     return browser;
 }
 

@@ -11,6 +11,9 @@ namespace sweepora {
 
 // The browser's entry with everything the family shares filled in; the rest as given.
 [[nodiscard]] Browser chromiumFamily(Browser browser);
+// The same for a member that keeps its one profile at the top of its data folder, with no
+// "Default" folder (Opera): its history and the usage metrics lie in the data folder itself.
+[[nodiscard]] Browser chromiumSingleProfile(Browser browser);
 
 // The macOS volume layout: the bundle, the data folder and the shared cache folder
 // (home-relative: "Library/Application Support/Google/Chrome", "Library/Caches/Google/Chrome").

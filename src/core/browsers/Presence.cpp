@@ -1,6 +1,7 @@
 #include "core/browsers/Presence.h"
 
 #include "core/browsers/FalkonProfiles.h"
+#include "core/browsers/FirefoxProfiles.h"
 #include "core/browsers/ProfilesIni.h"
 #include "core/model/JsonText.h"
 
@@ -65,6 +66,26 @@ DataFolderPaths pathsOf(const ScanEnv& env, const DataFolder& data)
             data.profilesIniFolder ? env.volume.home(data.profilesIniFolder) : ""};
 }
 
+// A data folder with a "*" stands for one data folder per real folder in its place, in name
+// order; the rest of the path, and the cache folder, are the same for each.
+std::vector<DataFolderPaths> expandedPaths(const ScanEnv& env, const DataFolder& data)
+{
+    const std::string_view folder = data.folder;
+    const auto star = folder.find("/*/");
+    if (star == std::string_view::npos)
+        return {pathsOf(env, data)};
+    const std::string above = env.volume.home(folder.substr(0, star));
+    std::vector<std::string> names = env.fileManager.contentsOfDirectory(above);
+    std::sort(names.begin(), names.end());
+    std::vector<DataFolderPaths> expanded;
+    for (const auto& name : names) {
+        const std::string each = joinPath(joinPath(above, name), folder.substr(star + 3));
+        if (env.fileManager.isDirectory(joinPath(above, name)))
+            expanded.push_back({each, data.cacheFolder ? env.volume.home(data.cacheFolder) : "", {}});
+    }
+    return expanded;
+}
+
 template <typename Test>
 bool anyOf(const std::vector<const char*>& names, Test test)
 {
@@ -95,13 +116,13 @@ std::vector<DataFolderPaths> dataFoldersOf(const ScanEnv& env, const Browser& br
     const BrowserLayout& layout = layoutIn(env, browser);
     std::vector<DataFolderPaths> folders;
     for (const auto& data : layout.dataFolders) {
-        DataFolderPaths paths = pathsOf(env, data);
         if (!layout.presentDataFoldersOnly) {
-            folders.push_back(std::move(paths));
+            folders.push_back(pathsOf(env, data));
             break;
         }
-        if (ownedByHomeOwner(env, paths.folder))
-            folders.push_back(std::move(paths));
+        for (auto& paths : expandedPaths(env, data))
+            if (ownedByHomeOwner(env, paths.folder))
+                folders.push_back(std::move(paths));
     }
     return folders;
 }
@@ -183,58 +204,6 @@ bool isBelow(const std::string& path, const std::string& folder)
     return path.size() > folder.size() + 1 && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
-// The ini file's sections; nothing when it is not there or is passed over (said in the log).
-std::optional<std::vector<IniSection>> readProfilesIni(const ScanEnv& env, const std::string& path)
-{
-    if (!env.fileManager.fileExistsAtPath(path))
-        return std::nullopt;
-    const auto text = env.fileManager.contentsAtPath(path, kMaxProfilesIniBytes);
-    std::optional<std::string> problem;
-    if (!text)
-        problem = env.fileManager.allocatedSize(path) > static_cast<std::int64_t>(kMaxProfilesIniBytes)
-                      ? "it is larger than 1 MiB"
-                      : "it is larger than 1 MiB or cannot be read";
-    else
-        problem = notIniText(*text);
-    if (problem) {
-        if (env.log)
-            env.log->log("Passed over " + path + " in looking for the profile in use: " + *problem);
-        return std::nullopt;
-    }
-    return parseIni(*text);
-}
-
-// The folder an ini file names, when it may be used: below the ini files' folder (an absolute
-// path is one of the scanned volume), no "..", and every folder on the way a real one, not a
-// link that would put the profile elsewhere than the text says.
-std::optional<std::string> usableProfile(const ScanEnv& env, const std::string& iniFolder, const NamedProfile& named)
-{
-    const bool absolute = named.path.starts_with('/');
-    if (absolute == named.relative || named.path.find('\0') != std::string::npos)
-        return std::nullopt;
-    std::string cleaned;
-    for (std::size_t start = 0; start <= named.path.size();) {
-        auto end = named.path.find('/', start);
-        if (end == std::string::npos)
-            end = named.path.size();
-        const std::string_view part = std::string_view(named.path).substr(start, end - start);
-        if (part == "..")
-            return std::nullopt;
-        if (!part.empty() && part != ".")
-            cleaned = joinPath(cleaned, part);
-        start = end + 1;
-    }
-    if (cleaned.empty())
-        return std::nullopt;
-    const std::string path = named.relative ? joinPath(iniFolder, cleaned) : env.volume.systemPath("/" + cleaned);
-    if (!isBelow(path, iniFolder))
-        return std::nullopt;
-    for (std::string folder = path; folder.size() > iniFolder.size(); folder = parentPath(folder))
-        if (!env.fileManager.isDirectory(folder))
-            return std::nullopt;
-    return path;
-}
-
 // A profile's own cache folder: the data folder's cache folder + the profile folder's path below
 // the data folder.
 std::string cacheFolderOf(const DataFolderPaths& data, const std::string& profile)
@@ -250,17 +219,24 @@ std::string cacheFolderOf(const DataFolderPaths& data, const std::string& profil
 std::optional<std::string> profileInUseIn(const ScanEnv& env, const DataFolderPaths& data)
 {
     const std::string& iniFolder = data.profilesIniFolder.empty() ? data.folder : data.profilesIniFolder;
-    const auto firstUsable = [&](const std::vector<NamedProfile>& named) -> std::optional<std::string> {
-        for (const auto& profile : named)
-            if (auto path = usableProfile(env, iniFolder, profile))
-                return path;
+    const auto firstUsable = [&](const std::vector<NamedProfile>& named,
+                                 const std::string& iniFile) -> std::optional<std::string> {
+        for (const auto& profile : named) {
+            auto check = checkNamedProfile(env, iniFolder, profile);
+            if (check.folder)
+                return std::move(check.folder);
+            if (env.log)
+                env.log->log("Skipped the profile \"" + profile.path + "\" that " + iniFile + " names: " + check.problem);
+        }
         return std::nullopt;
     };
-    if (const auto installs = readProfilesIni(env, joinPath(iniFolder, "installs.ini")))
-        if (auto path = firstUsable(profilesNamedByInstalls(*installs)))
+    const std::string installsIni = joinPath(iniFolder, "installs.ini");
+    const std::string profilesIni = joinPath(iniFolder, "profiles.ini");
+    if (const auto installs = readProfilesIni(env, installsIni))
+        if (auto path = firstUsable(profilesNamedByInstalls(*installs), installsIni))
             return path;
-    if (const auto profiles = readProfilesIni(env, joinPath(iniFolder, "profiles.ini")))
-        if (auto path = firstUsable(profilesNamedByProfiles(*profiles)))
+    if (const auto profiles = readProfilesIni(env, profilesIni))
+        if (auto path = firstUsable(profilesNamedByProfiles(*profiles), profilesIni))
             return path;
     return defaultProfileIn(env, data.folder);
 }
@@ -282,8 +258,11 @@ std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, c
     for (const auto& data : dataFoldersOf(env, browser)) {
         if (browser.profiles == ProfileRule::DefaultProfile) {
             anyRead = true;
-            if (const auto profile = profileInUseIn(env, data))
-                folders.push_back({*profile, {}, data.folder, cacheFolderOf(data, *profile)});
+            // A data folder of one profile shows no profile name, as Firefox's own items never did.
+            const auto profiles = firefoxProfilesIn(env, data);
+            for (const auto& profile : profiles)
+                folders.push_back({profile.folder, profiles.size() > 1 ? profile.name : std::string(), data.folder,
+                                   cacheFolderOf(data, profile.folder)});
             continue;
         }
         if (browser.profiles == ProfileRule::DataFolder) {
@@ -304,39 +283,49 @@ std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, c
         if (!profiles)
             continue;
         anyRead = true;
+        if (browser.profiles == ProfileRule::DataFolderItself) {
+            // Its one profile has no name of its own; its caches are the cache folder itself.
+            folders.push_back({data.folder, {}, data.folder, data.cacheFolder});
+            continue;
+        }
         for (const auto& profile : *profiles)
             folders.push_back({joinPath(data.folder, profile.directoryName), profile.displayName, data.folder,
                                cacheFolderOf(data, joinPath(data.folder, profile.directoryName))});
     }
     // Firefox without a profile still has its category; Chrome without a "Local State" has none.
-    if (!anyRead && browser.profiles == ProfileRule::LocalState)
+    if (!anyRead && browser.profiles != ProfileRule::DefaultProfile)
         return std::nullopt;
     return folders;
 }
 
 namespace {
 
-std::optional<std::string> historyDatabaseIn(const ScanEnv& env, const HistoryLocation& history,
-                                             const DataFolderPaths& data)
+// The history databases of one data folder: one at a fixed place, or one in each Firefox
+// profile (the first without a name, as a data folder of one profile shows).
+std::vector<HistoryProfile> historyDatabasesIn(const ScanEnv& env, const HistoryLocation& history,
+                                               const DataFolderPaths& data)
 {
     switch (history.base) {
     case HistoryLocation::Base::Home:
-        return env.volume.home(history.path);
+        return {{env.volume.home(history.path), {}}};
     case HistoryLocation::Base::DataFolder:
-        return joinPath(data.folder, history.path);
-    case HistoryLocation::Base::DefaultProfile:
-        // Without a profile in use there is no database to name.
-        if (const auto profile = profileInUseIn(env, data))
-            return joinPath(*profile, history.path);
-        return std::nullopt;
+        return {{joinPath(data.folder, history.path), {}}};
+    case HistoryLocation::Base::DefaultProfile: {
+        // Without a profile there is no database to name.
+        std::vector<HistoryProfile> databases;
+        for (const auto& profile : firefoxProfilesIn(env, data))
+            databases.push_back({joinPath(profile.folder, history.path), databases.empty() ? std::string() : profile.name});
+        return databases;
     case HistoryLocation::Base::StartProfile: {
+        // Falkon: the profile it starts with; the others are its further profiles.
         const auto profiles = falkonProfilesIn(env, data.folder);
         if (profiles.empty())
-            return std::nullopt;
-        return joinPath(profiles.front(), history.path);
+            return {};
+        return {{joinPath(profiles.front(), history.path), {}}};
     }
     }
-    return std::nullopt;
+    }
+    return {};
 }
 
 } // namespace
@@ -346,8 +335,10 @@ std::optional<std::string> historyCacheFolderOf(const ScanEnv& env, const Browse
 {
     const HistoryLocation& history = layoutIn(env, browser).history;
     for (const auto& data : dataFoldersOf(env, browser))
-        if (!data.cacheFolder.empty() && historyDatabaseIn(env, history, data) == database)
-            return data.cacheFolder;
+        if (!data.cacheFolder.empty())
+            for (const auto& in : historyDatabasesIn(env, history, data))
+                if (in.database == database)
+                    return data.cacheFolder;
     return std::nullopt;
 }
 
@@ -356,16 +347,16 @@ std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& 
     const auto databases = historyDatabasesOf(env, browser);
     if (databases.empty())
         return std::nullopt;
-    return databases.front();
+    return databases.front().database;
 }
 
-std::vector<std::string> historyDatabasesOf(const ScanEnv& env, const Browser& browser)
+std::vector<HistoryProfile> historyDatabasesOf(const ScanEnv& env, const Browser& browser)
 {
-    std::vector<std::string> databases;
+    std::vector<HistoryProfile> databases;
     const HistoryLocation& history = layoutIn(env, browser).history;
     for (const auto& data : dataFoldersOf(env, browser))
-        if (auto database = historyDatabaseIn(env, history, data))
-            databases.push_back(*std::move(database));
+        for (auto& database : historyDatabasesIn(env, history, data))
+            databases.push_back(std::move(database));
     return databases;
 }
 

@@ -90,18 +90,20 @@ struct DataFolderPaths {
 // Web, qutebrowser); Falkon's every profile, the one it starts with first.
 [[nodiscard]] std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, const Browser& browser);
 
-// The further profiles that have a history database of their own (Safari 17; Falkon's profiles
-// after the one it starts with), in listing order: each one's database and name.
+// A history database and the name of the profile it belongs to ("" where the item shows none).
 struct HistoryProfile {
     std::string database;
     std::string displayName;
 };
+// The further profiles that have a history database of their own (Safari 17; Falkon's profiles
+// after the one it starts with), in listing order: each one's database and name.
 [[nodiscard]] std::vector<HistoryProfile> historyProfilesOf(const ScanEnv& env, const Browser& browser);
 
 // The browser's adult-history database, when its location can be named.
 [[nodiscard]] std::optional<std::string> historyDatabaseOf(const ScanEnv& env, const Browser& browser);
-// The same for every data folder read, in order.
-[[nodiscard]] std::vector<std::string> historyDatabasesOf(const ScanEnv& env, const Browser& browser);
+// The same for every data folder read, in order; a Firefox-made browser's for every profile of
+// each, the profile in use first and unnamed, the others with their names.
+[[nodiscard]] std::vector<HistoryProfile> historyDatabasesOf(const ScanEnv& env, const Browser& browser);
 // The cache folder of the data folder whose history database `database` is (GNOME Web keeps
 // stores of the same addresses there); nothing when no data folder read has that database, or
 // its data folder has no cache folder.

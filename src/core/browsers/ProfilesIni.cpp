@@ -51,6 +51,14 @@ bool isAbsolute(std::string_view path)
     return !path.empty() && path.front() == '/';
 }
 
+// A "[Profile…]" section's folder: IsRelative says how its "Path" is meant, and without it the
+// path's own form does.
+NamedProfile namedBy(const IniSection& section, const std::string& path)
+{
+    const std::string* isRelative = section.value("IsRelative");
+    return {path, isRelative ? *isRelative == "1" : !isAbsolute(path)};
+}
+
 } // namespace
 
 const std::string* IniSection::value(std::string_view key) const
@@ -130,12 +138,25 @@ std::vector<NamedProfile> profilesNamedByProfiles(const std::vector<IniSection>&
         const std::string* path = section.value("Path");
         if (!isDefault || *isDefault != "1" || !path || path->empty())
             continue;
-        const std::string* isRelative = section.value("IsRelative");
-        const bool relative = isRelative ? *isRelative == "1" : !isAbsolute(*path);
-        named.push_back({*path, relative});
+        named.push_back(namedBy(section, *path));
         break;
     }
     return named;
+}
+
+std::vector<ListedProfile> profilesListedBy(const std::vector<IniSection>& sections)
+{
+    std::vector<ListedProfile> listed;
+    for (const auto& section : sections) {
+        if (!section.name.starts_with("Profile"))
+            continue;
+        const std::string* path = section.value("Path");
+        if (!path || path->empty())
+            continue;
+        const std::string* name = section.value("Name");
+        listed.push_back({namedBy(section, *path), name ? *name : std::string()});
+    }
+    return listed;
 }
 
 } // namespace sweepora

@@ -45,4 +45,13 @@ struct NamedProfile {
 // "[Profile…]" marked Default=1.
 [[nodiscard]] std::vector<NamedProfile> profilesNamedByProfiles(const std::vector<IniSection>& sections);
 
+// A profile of a "[Profile…]" section: where it lies and the name the profile manager shows
+// ("" when the section has none).
+struct ListedProfile {
+    NamedProfile where;
+    std::string name;
+};
+// Every "[Profile…]" section of "profiles.ini" with a "Path", in file order.
+[[nodiscard]] std::vector<ListedProfile> profilesListedBy(const std::vector<IniSection>& sections);
+
 } // namespace sweepora

@@ -46,8 +46,9 @@ ItemList chromeRows(const ScanEnv& env, const Browser& browser)
          PrivacyScan::getChromeExtantionList(env, browser).value_or(std::vector<ExtensionRecord>{})) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
-        group.push_back(getDicForList({record.urlExt},
-                                      record.nameExt + " v" + record.verExt + " (" + record.PersonExt + ")"));
+        // A browser whose only profile has no name (Opera's) shows none.
+        group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt +
+                                                           (record.PersonExt.empty() ? "" : " (" + record.PersonExt + ")")));
     }
     return group;
 }
@@ -58,7 +59,9 @@ ItemList firefoxRows(const ScanEnv& env, const Browser& browser)
     for (const auto& record : PrivacyScan::getFirefoxExtantionList(env, browser)) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
-        group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt));
+        // The add-ons of one of several profiles carry its name, as Chrome's do.
+        group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt +
+                                                           (record.PersonExt == "Default" ? "" : " (" + record.PersonExt + ")")));
     }
     return group;
 }

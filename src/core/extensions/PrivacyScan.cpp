@@ -202,7 +202,9 @@ std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv&
             auto inside = addonLocationInside(env, profile, *location);
             if (!inside)
                 continue;
-            records.push_back({*std::move(inside), *std::move(version), *std::move(name), "Default"});
+            // One of several profiles of a data folder is told by its name.
+            records.push_back({*std::move(inside), *std::move(version), *std::move(name),
+                               profileFolder.displayName.empty() ? "Default" : profileFolder.displayName});
         }
     }
     return records;

@@ -16,7 +16,7 @@ struct ExtensionRecord {
     std::string urlExt;     // where it lives: Chrome's id folder; Firefox's add-on file or folder
     std::string verExt;     // its version text
     std::string nameExt;    // its display name
-    std::string PersonExt;  // the profile's display name ("Default" for every Firefox add-on)
+    std::string PersonExt;  // the profile's display name ("Default" for a Firefox add-on of a data folder's only profile)
 };
 
 class PrivacyScan {

@@ -55,6 +55,10 @@ enum class Source {
     FolderEntries,          // every entry of the folder
     PrefixedEntriesOfEach,  // for each entry E of the folder, E's entries whose names start with `match`
     EntriesLessHeld,        // the folder's entries, less what other items hold (split where they lie inside)
+    // Less what other items hold, as EntriesLessHeld: the folder whole where it holds none of
+    // their paths; every entry of <containers>/<each container>/<path>.
+    FolderLessHeld,
+    ContainerEntriesLessHeld,
 };
 struct SystemSource {
     Source source;
@@ -66,11 +70,13 @@ struct SystemRule {
     std::vector<SystemSource> sources;
 };
 const char* const kContainersFolder = "Library/Containers";
+// A path another item holds (a browser's caches, Mail's container) is that item's alone, so that
+// unticking the item keeps it and no byte is counted twice.
 const std::vector<SystemRule> kSystemItems = {
-    {"System Cache Files", {{Source::Folder, "Library/Caches"}}},
-    {"Applications Cache Files", {{Source::ContainerEntries, "Data/Library/Caches"}}},
-    {"System Log Files", {{Source::Folder, "Library/Logs"}}},
-    {"Applications Log Files", {{Source::ContainerEntries, "Data/Library/Logs"}}},
+    {"System Cache Files", {{Source::FolderLessHeld, "Library/Caches"}}},
+    {"Applications Cache Files", {{Source::ContainerEntriesLessHeld, "Data/Library/Caches"}}},
+    {"System Log Files", {{Source::FolderLessHeld, "Library/Logs"}}},
+    {"Applications Log Files", {{Source::ContainerEntriesLessHeld, "Data/Library/Logs"}}},
     {"System Downloads Log",
      {{Source::MatchingEntries, "Library/Preferences", "com.apple.LaunchServices.QuarantineEventsV"}}},
     {"Trash Files", {{Source::TrashEntries, nullptr}}},
@@ -87,6 +93,9 @@ const std::vector<SystemRule> kLinuxSystemItems = {
     {"Trash Files", {{Source::FolderEntries, "$XDG_DATA_HOME/Trash/files"}, {Source::FolderEntries, "$XDG_DATA_HOME/Trash/info"}}},
 };
 
+// An item's name for a profile: "%@" is the profile's name, or goes with its brackets when the
+// profile has none (a browser's only profile); a name without "%@" gets the profile's name in
+// brackets when it has one (one of several Firefox profiles).
 std::string substituteName(const char* pattern, const std::string& value)
 {
     std::string name = pattern;
@@ -94,7 +103,11 @@ std::string substituteName(const char* pattern, const std::string& value)
     if (const auto named = name.find(" (%@)"); value.empty() && named != std::string::npos)
         return name.erase(named, 5);
     const auto at = name.find("%@");
-    if (at != std::string::npos)
+    if (at == std::string::npos)
+        return value.empty() ? name : name + " (" + value + ")";
+    if (value.empty() && at >= 2 && name.compare(at - 2, 5, " (%@)") == 0)
+        name.erase(at - 2, 5);
+    else
         name.replace(at, 2, value);
     return name;
 }
@@ -117,14 +130,22 @@ void addRulePaths(const ScanEnv& env, const ItemRule& rule, const std::string& b
             add(std::string(database) + suffix);
 }
 
-// Builds the items of a table whose paths are relative to base (see tablePath).
+// Builds the items of a table whose paths are relative to base (see tablePath). With `earlier`,
+// a path an earlier item listed is left out (the shared folders of several Firefox profiles go
+// with the first), and the paths listed are added to it.
 ItemList buildItems(const ScanEnv& env, const std::vector<ItemRule>& rules, const std::string& base,
-                    const ProfileFolder& profile = {})
+                    const ProfileFolder& profile = {}, std::vector<std::string>* earlier = nullptr)
 {
     ItemList items;
     for (const auto& rule : rules) {
         std::vector<std::string> paths;
         addRulePaths(env, rule, base, profile, paths);
+        if (earlier) {
+            std::erase_if(paths, [&](const std::string& path) {
+                return std::find(earlier->begin(), earlier->end(), path) != earlier->end();
+            });
+            earlier->insert(earlier->end(), paths.begin(), paths.end());
+        }
         items.push_back(getDicForList(std::move(paths), substituteName(rule.name, profile.displayName)));
     }
     return items;
@@ -179,18 +200,35 @@ bool containsWithoutCase(std::string_view text, std::string_view part)
            }) != text.end();
 }
 
-// Adds the entries of `folder`, less the paths in `held`: an entry that holds a held path
-// is split into its own entries, so that no byte is listed twice.
+// Whether `inner` lies below `outer`.
+bool liesBelow(const std::string& inner, const std::string& outer)
+{
+    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/';
+}
+
+// Whether a held path is `path` or holds it.
+bool heldWhole(const std::string& path, const std::vector<std::string>& held)
+{
+    return std::any_of(held.begin(), held.end(),
+                       [&](const std::string& h) { return h == path || liesBelow(path, h); });
+}
+
+// Whether `path` holds a held path below it.
+bool holdsHeldPath(const std::string& path, const std::vector<std::string>& held)
+{
+    return std::any_of(held.begin(), held.end(), [&](const std::string& h) { return liesBelow(h, path); });
+}
+
+// Adds the entries of `folder`, less the paths in `held` and what lies inside them: an entry
+// that holds a held path is split into its own entries, so that no byte is listed twice.
 void addEntriesLessHeld(const ScanEnv& env, const std::string& folder, const std::vector<std::string>& held,
                         std::vector<std::string>& paths, int depth = 0)
 {
     for (const auto& name : env.fileManager.contentsOfDirectory(folder)) {
         const std::string path = joinPath(folder, name);
-        if (std::find(held.begin(), held.end(), path) != held.end())
+        if (heldWhole(path, held))
             continue;
-        const bool holdsHeld = std::any_of(held.begin(), held.end(), [&](const std::string& h) {
-            return h.size() > path.size() && h.compare(0, path.size(), path) == 0 && h[path.size()] == '/';
-        });
+        const bool holdsHeld = holdsHeldPath(path, held);
         // A link or a file is never a folder to split; it is listed whole.
         if (holdsHeld && depth < 16 && env.fileManager.isDirectory(path))
             addEntriesLessHeld(env, path, held, paths, depth + 1);
@@ -245,7 +283,31 @@ void addSourcePaths(const ScanEnv& env, const SystemSource& rule, const std::vec
     case Source::EntriesLessHeld:
         addEntriesLessHeld(env, env.volume.home(rule.path), held, paths);
         return;
+    case Source::FolderLessHeld: {
+        const std::string folder = env.volume.home(rule.path);
+        if (heldWhole(folder, held))
+            return;
+        if (holdsHeldPath(folder, held))
+            addEntriesLessHeld(env, folder, held, paths);
+        else
+            paths.push_back(folder);
+        return;
     }
+    case Source::ContainerEntriesLessHeld: {
+        const std::string containers = env.volume.home(kContainersFolder);
+        for (const auto& container : env.fileManager.contentsOfDirectory(containers))
+            if (container != ".DS_Store")
+                addEntriesLessHeld(env, joinPath(joinPath(containers, container), rule.path), held, paths);
+        return;
+    }
+    }
+}
+
+// Whether a source lists what is left once the other items have their paths.
+bool isLessHeld(Source source)
+{
+    return source == Source::EntriesLessHeld || source == Source::FolderLessHeld ||
+           source == Source::ContainerEntriesLessHeld;
 }
 
 std::vector<std::string> systemItemPaths(const ScanEnv& env, const SystemRule& rule,
@@ -303,8 +365,9 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
         for (const auto& data : dataFolders)
             addCaches(table, env.volume.homeUrl(), {.folder = {}, .displayName = {}, .dataFolder = data.folder});
     };
+    std::vector<std::string> listed;
     for (const auto& profile : *profiles) {
-        auto profileItems = buildItems(env, layout.items, profile.folder, profile);
+        auto profileItems = buildItems(env, layout.items, profile.folder, profile, &listed);
         items.insert(items.end(), profileItems.begin(), profileItems.end());
         addCaches(layout.profileCaches, profile.folder, profile);
     }
@@ -329,19 +392,32 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     return items;
 }
 
-// Every path the browsers' and the other System items hold, for the caches item that lists
-// what is left.
+const ApplicationTable& flashTableOf(const ScanEnv& env)
+{
+    return env.volume.layout() == Layout::LinuxHome ? kLinuxFlash : kFlash;
+}
+
+// Every path the browsers', Mail's, Flash's and the other System items hold, for the items
+// that list what is left.
 std::vector<std::string> pathsHeldElsewhere(const ScanEnv& env)
 {
     std::vector<std::string> held;
+    const auto hold = [&held](const ItemList& items) {
+        for (const auto& item : items)
+            if (item->AllList)
+                held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+    };
     for (const Browser* application : registeredEntries())
         if (const auto items = browserItems(env, *application))
-            for (const auto& item : *items)
-                if (item->AllList)
-                    held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+            hold(*items);
+    if (!mailApplicationIn(env.volume.layout()))
+        if (const auto mail = applicationListed(env, kMail))
+            hold(mail->items);
+    if (const auto flash = applicationListed(env, flashTableOf(env)))
+        hold(flash->items);
     for (const auto& rule : systemRulesOf(env))
         for (const auto& source : rule.sources)
-            if (source.source != Source::EntriesLessHeld)
+            if (!isLessHeld(source.source))
                 addSourcePaths(env, source, {}, held);
     return held;
 }
@@ -350,7 +426,7 @@ bool needsHeldPaths(const std::vector<SystemRule>& rules)
 {
     return std::any_of(rules.begin(), rules.end(), [](const SystemRule& rule) {
         return std::any_of(rule.sources.begin(), rule.sources.end(),
-                           [](const SystemSource& source) { return source.source == Source::EntriesLessHeld; });
+                           [](const SystemSource& source) { return isLessHeld(source.source); });
     });
 }
 
@@ -390,7 +466,7 @@ std::optional<ListedCategory> listMailAppDetails(const ScanEnv& env)
 
 std::optional<ListedCategory> listAdobeFlashDetails(const ScanEnv& env)
 {
-    return applicationListed(env, env.volume.layout() == Layout::LinuxHome ? kLinuxFlash : kFlash);
+    return applicationListed(env, flashTableOf(env));
 }
 
 ScanCategoryPtr browserDetails(const ScanEnv& env, const Browser& browser)

@@ -1,8 +1,8 @@
-// Which Firefox profile a scan reads when there are several: a first start of Firefox 67 and
-// later makes an empty legacy profile (still marked Default=1) beside the one it uses, which
-// installs.ini names. Each case lays out the ini files, and checks where the Firefox category,
-// its history item, its adult-history row and its add-ons come from, on the macOS volume and on
-// the Linux home.
+// Which Firefox profile a scan puts first when there are several: a first start of Firefox 67
+// and later makes an empty legacy profile (still marked Default=1) beside the one it uses, which
+// installs.ini names. Each case lays out the ini files, and checks where the Firefox category's
+// first items, its first history item, its adult-history row and its first add-ons come from, on
+// the macOS volume and on the Linux home.
 
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/browsers/BrowserTable.h"
@@ -260,12 +260,12 @@ std::vector<Case> cases()
     };
 }
 
-// The path of the item of `category` named `name`: its "Path", else its first "AllList" path;
-// "" without such an item.
+// The path of the first item of `category` named `name`, or `name` and a profile's name in
+// brackets: its "Path", else its first "AllList" path; "" without such an item.
 std::string pathOf(const ScanCategory& category, const std::string& name)
 {
     for (const auto& item : category.items()) {
-        if (item->NameText != name)
+        if (item->NameText != name && !item->NameText.starts_with(name + " ("))
             continue;
         if (item->Path)
             return *item->Path;
@@ -290,8 +290,8 @@ TEST(ProfileInUse, TheIniFilesChooseTheProfileOnBothLayouts)
 
             const auto firefox = browserDetails(env, firefoxBrowser());
             ASSERT_TRUE(firefox);
-            const auto names = itemNames(*firefox);
-            EXPECT_EQ(std::count(names.begin(), names.end(), "Cookies"), 1) << "one profile";
+            ASSERT_FALSE(firefox->items().empty());
+            EXPECT_TRUE(firefox->items().front()->NameText.starts_with("Cookies")) << "the profile's items come first";
             EXPECT_EQ(pathOf(*firefox, "Cookies"), folder + "/cookies.sqlite");
             EXPECT_EQ(pathOf(*firefox, "History"), folder + "/places.sqlite");
             if (layout == Layout::LinuxHome) {
@@ -306,13 +306,14 @@ TEST(ProfileInUse, TheIniFilesChooseTheProfileOnBothLayouts)
             for (const auto& name : itemNames(*extensions))
                 if (name.starts_with("Add-on of "))
                     addOns.push_back(name);
-            EXPECT_EQ(addOns, std::vector<std::string>{"Add-on of " + inUse + " v1"});
+            ASSERT_FALSE(addOns.empty());
+            EXPECT_TRUE(addOns.front().starts_with("Add-on of " + inUse + " v1")) << addOns.front();
             const auto preferences =
                 itemNamed(*extensions, "Reset Browsers Preferences to Defaults").AllList.value_or(std::vector<std::string>{});
-            EXPECT_NE(std::find(preferences.begin(), preferences.end(), folder + "/prefs.js"), preferences.end());
-            EXPECT_EQ(std::count_if(preferences.begin(), preferences.end(),
-                                    [](const std::string& p) { return p.ends_with("/prefs.js"); }),
-                      1);
+            const auto firstPrefs = std::find_if(preferences.begin(), preferences.end(),
+                                                 [](const std::string& p) { return p.ends_with("/prefs.js"); });
+            ASSERT_NE(firstPrefs, preferences.end());
+            EXPECT_EQ(*firstPrefs, folder + "/prefs.js");
 
             std::vector<std::string> passedOver;
             for (const auto& line : log.lines())

@@ -116,7 +116,7 @@ TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
     v.write("Library/Application Support/Google/Chrome/Local State", "{not json");
     const auto c = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(c);
-    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Browser Caches", "Usage Metrics"}));
+    EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Browser Caches", "Usage Metrics", "Crash Reports"}));
     EXPECT_EQ(firstPaths(*c->items()[0], 1), homePaths({"Library/Caches/Google/Chrome"}));
 }
 
@@ -130,7 +130,7 @@ TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
         v.writeSized(data + "Default/" + folder + "/f", 4000);
     const auto c = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(c);
-    ASSERT_EQ(c->items().size(), 20u);
+    ASSERT_EQ(c->items().size(), 21u) << "nine items a profile, the caches, the usage metrics, the crash reports";
     const std::vector<std::string> kinds = {"Cookies", "Visited Links", "History", "Login Data", "LastSession",
                                             "User preferences", "Favicons", "Top Sites", "Local Storage"};
     for (std::size_t i = 0; i < 9; ++i) {
@@ -157,7 +157,7 @@ TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
     v.write("Library/Application Support/Google/Chrome/Local State",
             R"({"profile":{"info_cache":{"Default":{"name":"Same"},"Profile 1":{"name":"Same"}}}})");
     const auto c = browserDetails(env, chromeBrowser());
-    ASSERT_EQ(c->items().size(), 20u);
+    ASSERT_EQ(c->items().size(), 21u);
     EXPECT_EQ(c->items()[0]->NameText, c->items()[9]->NameText);
     EXPECT_NE(c->items()[0], c->items()[9]);
     EXPECT_NE(*c->items()[0]->AllList, *c->items()[9]->AllList);
@@ -223,6 +223,16 @@ const std::vector<TodaysPath> kTodaysPaths = {
     {"Chrome", "Default/Shared Dictionary/db", "Browser Caches"},
     {"Chrome", "GPUPersistentCache/GPUCache/cache.db", "Browser Caches"},
     {"Chrome", "segmentation_platform/ukm_db", "Usage Metrics"},
+    {"Chrome", "Default/CdmStorage.db", "Local Storage (A)"},
+    {"Chrome", "Default/CdmStorage.db-journal", "Local Storage (A)"},
+    {"Chrome", "Default/Platform Notifications/000003.log", "Local Storage (A)"},
+    {"Chrome", "Default/Sync Data/LevelDB/000003.log", "Local Storage (A)"},
+    {"Chrome", "Default/GCM Store/Encryption/000003.log", "Local Storage (A)"},
+    {"Chrome", "Default/AutofillAiModelCache/LOG", "Browser Caches"},
+    {"Chrome", "Crashpad/settings.dat", "Crash Reports"},
+    {"Chrome", "Crash Reports/settings.dat", "Crash Reports"},
+    {"Chrome", "Default/Secure Preferences", "User preferences (A)"},
+    {"Chrome", "Default/PreferredApps", "User preferences (A)"},
     {"Firefox", "cookies.sqlite-wal", "Cookies"},
     {"Firefox", "logins.db", "Login Data"},
     {"Firefox", "key4.db", "Login Data"},
@@ -234,6 +244,14 @@ const std::vector<TodaysPath> kTodaysPaths = {
     {"Firefox", "cache2/entries/0A1B", "Browser Caches"},
     {"Firefox", "places.sqlite", "History"},
     {"Firefox", "favicons.sqlite-wal", "History"},
+    {"Firefox", "datareporting/state.json", "Crash Reports"},
+    {"Firefox", "containers.json", "User preferences"},
+    {"Firefox", "handlers.json", "User preferences"},
+    {"Firefox", "activity-stream.shortcut_cache.json", "Browser Caches"},
+    {"Firefox", "activity-stream.newtab_content_event_stats.json", "Browser Caches"},
+    {"Firefox", "datareporting/glean/db/data.safe.bin", "Crash Reports"},
+    {"Firefox", "datareporting/glean/pending_pings/0a1b2c3d", "Crash Reports"},
+    {"Firefox", "datareporting/archived/2027-01/1798.main.jsonlz4", "Crash Reports"},
     {"Safari", "Containers/com.apple.Safari/Data/Library/Cookies/Cookies.binarycookies", "Cookies"},
     {"Safari", "Containers/com.apple.Safari/Data/Library/Caches/com.apple.Safari/Cache.db", "Browser Caches"},
     {"Safari", "Containers/com.apple.Safari/Data/Library/WebKit/WebsiteData/LocalStorage/x", "Local Storage"},

@@ -128,15 +128,20 @@ TEST_F(LinuxHomeTest, ChromeAndChromiumEachHaveACategoryFromTheirOwnFolders)
     const auto chrome = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(chrome) << "installed: its data folder is there";
     EXPECT_TRUE(contains(itemNames(*chrome), "Cookies (Person 1)"));
-    EXPECT_TRUE(contains(itemNames(*chrome), "Cookies (Beta)")) << "the beta's profiles join Chrome's";
+    EXPECT_FALSE(contains(itemNames(*chrome), "Cookies (Beta)")) << "the beta is a category of its own";
     const auto chromeCaches = *itemNamed(*chrome, "Browser Caches").AllList;
     EXPECT_TRUE(contains(chromeCaches, h.home(".cache/google-chrome/Default")));
-    EXPECT_TRUE(contains(chromeCaches, h.home(".cache/google-chrome-beta/Profile 1")));
+    EXPECT_FALSE(contains(chromeCaches, h.home(".cache/google-chrome-beta/Profile 1")));
+    const auto beta = browserDetails(env, chromeBetaBrowser());
+    ASSERT_TRUE(beta);
+    EXPECT_TRUE(contains(itemNames(*beta), "Cookies (Beta)"));
+    EXPECT_TRUE(contains(*itemNamed(*beta, "Browser Caches").AllList, h.home(".cache/google-chrome-beta/Profile 1")));
 
     const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(chromium->name(), "Chromium");
-    EXPECT_EQ(itemNames(*chromium).size(), 9u + 2u) << "nine items of the profile, the caches, the usage metrics";
+    EXPECT_EQ(itemNames(*chromium).size(), 9u + 3u)
+        << "nine items of the profile, the caches, the usage metrics, the crash reports";
     EXPECT_EQ(itemNamed(*chromium, "Cookies (Person 1)").AllList->front(), h.home(".config/chromium/Default/Cookies"));
     const auto caches = *itemNamed(*chromium, "Browser Caches").AllList;
     EXPECT_EQ(caches.front(), h.home(".config/chromium/Default/Application Cache"));
@@ -150,8 +155,8 @@ TEST_F(LinuxHomeTest, ChromeAndChromiumEachHaveACategoryFromTheirOwnFolders)
     for (const auto& step : scanStepsFor(Layout::LinuxHome))
         if (step.run(env))
             scanned.push_back(step.name);
-    EXPECT_EQ(scanned, (std::vector<std::string>{"Chrome", "Chromium", "Adult History", "Browser Extensions",
-                                                        "System", "Promotion"}))
+    EXPECT_EQ(scanned, (std::vector<std::string>{"Chrome", "Chromium", "Google Chrome Beta", "Adult History",
+                                                 "Browser Extensions", "System", "Promotion"}))
         << "no Safari, no Firefox, Mail or Flash in this home";
 }
 

@@ -50,7 +50,8 @@ TEST_F(ScanDriverTest, WithNoApplicationsFourRecordsInOrder)
     runToEnd(driver);
     EXPECT_EQ(names(driver.availbleApp()),
               (std::vector<std::string>{"Adult History", "Browser Extensions", "System", "<promotion>"}));
-    EXPECT_EQ(refreshes, 1 + 9) << "once when emptied, then after every step, appended or not";
+    EXPECT_EQ(refreshes, 1 + static_cast<int>(defaultScanSteps().size()))
+        << "once when emptied, then after every step, appended or not";
     EXPECT_FALSE(driver.isScanRunningForDetails());
 }
 
@@ -72,8 +73,12 @@ TEST_F(ScanDriverTest, TheTableOnlyEverSeesWholeSizedCategories)
     };
     driver.resetAndAddavailbleApplications();
     runToEnd(driver);
-    // Safari, Adult History, Browser Extensions, System, promotion: one category at a time.
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1, 1, 1, 2, 3, 4, 4, 4, 5}));
+    // Safari, the other browsers' steps (none installed), Adult History, Browser Extensions,
+    // System, Mail and Flash (not installed), promotion: one category at a time.
+    std::vector<std::size_t> expected{0, 1};
+    expected.resize(defaultScanSteps().size() - 5, 1);
+    expected.insert(expected.end(), {2, 3, 4, 4, 4, 5});
+    EXPECT_EQ(sizes, expected);
 }
 
 // The real file layer, recording how sizes are asked for.
@@ -168,7 +173,8 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
     }
     EXPECT_GT(sizedPaths, 10u);
     const auto& system = *driver.availbleApp()[3];
-    EXPECT_GE(*system.List->front()->bytes, 49000) << "Safari's caches also count in the System's caches";
+    EXPECT_EQ(*system.List->front()->bytes, fm.totalAllocatedSize(v.home("Library/Caches/other")).bytes)
+        << "Safari's caches count in Safari's item alone, the System's caches are the rest";
 }
 
 TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped)

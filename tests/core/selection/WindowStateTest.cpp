@@ -111,7 +111,9 @@ TEST(WindowWords, EachLayoutSpeaksItsDesktopsWords)
     EXPECT_NE(adultHistoryExplanation(Layout::MacVolume).find("history of Safari, Google Chrome and Firefox."),
               std::string::npos);
     const std::string onLinux = adultHistoryExplanation(Layout::LinuxHome);
-    EXPECT_NE(onLinux.find("history of Google Chrome, Chromium, Firefox, GNOME Web, Falkon and qutebrowser."), std::string::npos) << onLinux;
+    EXPECT_NE(onLinux.find("history of Google Chrome, Chromium, "), std::string::npos) << onLinux;
+    for (const char* browser : {"Brave Browser", "Opera", "LibreWolf", "GNOME Web", "Falkon", " and qutebrowser."})
+        EXPECT_NE(onLinux.find(browser), std::string::npos) << browser << " in " << onLinux;
     EXPECT_EQ(onLinux.find("Safari"), std::string::npos);
 }
 
