@@ -35,7 +35,7 @@ ScanCategoryPtr addAdultContent(const ScanEnv& env)
         // folder of several profiles one for each profile.
         for (auto& database : historyDatabasesOf(env, *browser))
             items.push_back(historyItem(*browser, std::move(database.database), std::move(database.displayName)));
-        // Safari 17's further profiles each keep a history of their own.
+        // Safari 17's and Falkon's further profiles each keep a history of their own.
         for (auto& profile : historyProfilesOf(env, *browser))
             items.push_back(historyItem(*browser, std::move(profile.database), std::move(profile.displayName)));
     }

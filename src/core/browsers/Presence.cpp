@@ -292,8 +292,9 @@ std::optional<std::vector<ProfileFolder>> profileFoldersOf(const ScanEnv& env, c
             folders.push_back({joinPath(data.folder, profile.directoryName), profile.displayName, data.folder,
                                cacheFolderOf(data, joinPath(data.folder, profile.directoryName))});
     }
-    // Firefox without a profile still has its category; Chrome without a "Local State" has none.
-    if (!anyRead && browser.profiles != ProfileRule::DefaultProfile)
+    // Firefox without a profile, or GNOME Web, Falkon and qutebrowser found by their command
+    // alone, still have their category; Chrome or Opera without a "Local State" has none.
+    if (!anyRead && (browser.profiles == ProfileRule::LocalState || browser.profiles == ProfileRule::DataFolderItself))
         return std::nullopt;
     return folders;
 }
@@ -316,13 +317,13 @@ std::vector<HistoryProfile> historyDatabasesIn(const ScanEnv& env, const History
         for (const auto& profile : firefoxProfilesIn(env, data))
             databases.push_back({joinPath(profile.folder, history.path), databases.empty() ? std::string() : profile.name});
         return databases;
+    }
     case HistoryLocation::Base::StartProfile: {
         // Falkon: the profile it starts with; the others are its further profiles.
         const auto profiles = falkonProfilesIn(env, data.folder);
         if (profiles.empty())
             return {};
         return {{joinPath(profiles.front(), history.path), {}}};
-    }
     }
     }
     return {};

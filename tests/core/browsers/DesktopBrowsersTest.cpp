@@ -281,7 +281,9 @@ TEST_F(DesktopBrowsersTest, FalkonsProfilesAreItsFoldersTheStartProfileFirst)
     fs::create_directory_symlink(h.outside("elsewhere"), profiles + "/linked");
     h.write(".config/falkon/profiles/profiles.ini", "[Profiles]\nstartProfile=\"linked\"\n");
     EXPECT_EQ(falkonProfilesIn(env, profiles), Strings{profiles + "/default"});
-    EXPECT_EQ(historyDatabasesOf(env, falkonBrowser()), Strings{profiles + "/default/browsedata.db"});
+    const auto databases = historyDatabasesOf(env, falkonBrowser());
+    ASSERT_EQ(databases.size(), 1u);
+    EXPECT_EQ(databases.front().database, profiles + "/default/browsedata.db");
 }
 
 TEST_F(DesktopBrowsersTest, SeveralFalkonProfilesEachCarryTheirNameAndHaveTheirAdultHistoryRow)
