@@ -143,7 +143,7 @@ ForgetSitePanel::ForgetSitePanel(ForgetSiteWork work, std::vector<CookieSite> co
     // resized there, no larger than the screen.
     makeDialogOf(this, parent, DialogFrame::Titled);
     setMinimumSize(520, 460);
-    QSize wanted(760, 680);
+    QSize wanted(900, 720);
     if (const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen())
         wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(40, 60)).expandedTo(minimumSize());
     resize(wanted);
@@ -187,7 +187,8 @@ void ForgetSitePanel::addTyped()
     if (!check.ok())
         return;
     siteField->field->clear();
-    siteField->say(QStringLiteral("To forget: ") + QString::fromStdString(check.entry), false);
+    // The line below the list names it with the others.
+    siteField->say({}, false);
     choose(candidate);
 }
 
@@ -298,6 +299,7 @@ void ForgetSitePanel::finished(std::uint64_t generation, bool write, ForgetRepor
 void ForgetSitePanel::showReport(const ForgetReport& report, bool done)
 {
     previewHeading->setText(done ? QStringLiteral("What was removed") : QStringLiteral("What will go"));
+    preview->headerItem()->setText(WhatColumn, done ? QStringLiteral("What went") : QStringLiteral("What goes"));
     preview->clear();
     for (const auto& change : report.changes) {
         auto* row = new QTreeWidgetItem(preview);
@@ -325,8 +327,8 @@ void ForgetSitePanel::showReport(const ForgetReport& report, bool done)
     QString text;
     if (done) {
         text = report.changes.empty() ? QStringLiteral("Nothing was removed.")
-                                      : QStringLiteral("Removed: %1, %2.").arg(storesText(report.changes.size()),
-                                                                               sizeText(report.bytes()));
+                                      : QStringLiteral("Removed: %1 changed, %2 gone.")
+                                            .arg(storesText(report.changes.size()), sizeText(report.bytes()));
         if (!report.notCleaned.empty())
             text += QStringLiteral(" %1 could not be changed (listed in red, with why).")
                         .arg(storesText(report.notCleaned.size()));
@@ -337,8 +339,9 @@ void ForgetSitePanel::showReport(const ForgetReport& report, bool done)
     } else {
         text = QStringLiteral("%1 will change, %2 will go.").arg(storesText(report.changes.size()), sizeText(report.bytes()));
         if (!report.notCleaned.empty())
-            text += QStringLiteral(" %1 will stay as it is (listed in red, with why).")
-                        .arg(storesText(report.notCleaned.size()));
+            text += QStringLiteral(" %1 will stay as %2 (listed in red, with why).")
+                        .arg(storesText(report.notCleaned.size()),
+                             report.notCleaned.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
         if (const auto kept = keptAmongChosen(); !kept.empty())
             text += QStringLiteral(" Kept by the keep list: %1; its cookies and data go all the same.").arg(listed(kept));
     }
