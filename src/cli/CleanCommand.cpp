@@ -219,9 +219,18 @@ int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFront
     KeepListCleanSink sink(dryRun, session.fileManager, keepList, KeepListCleanSink::Mode::Preview);
     cleanSelected(categories, sink);
     std::optional<MatchedForget> forget;
-    if (matched)
+    if (matched) {
         forget = forgetMatchedSites(*matched, forgetSourcesOf(categories), keepList, session.fileManager, log,
                                     session.volume.homeUrl(), false);
+        std::vector<std::string> taken;
+        for (const auto& e : dryRun.entries())
+            if (e.refusal.empty() && e.kind == DryRunCleanSink::Entry::Kind::Path)
+                taken.push_back(e.path);
+        for (const auto& store : sink.stores())
+            if (store.result.outcome == SiteStoreResult::Outcome::Filtered)
+                taken.push_back(store.path);
+        leaveOutWhatTheCleanTakes(*forget, taken);
+    }
     if (options.json) {
         printDryRunJson(dryRun.entries(), keepList, sink.stores(), forget ? &*forget : nullptr);
     } else {

@@ -3,6 +3,7 @@
 #include "cli/ScanOutput.h"
 #include "core/platform/SettingsFile.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace sweepora::cli {
@@ -52,6 +53,18 @@ bool forgetMatchedSitesWanted(bool option)
         return true;
     const std::string path = SettingsFile::desktopSettingsPath();
     return !path.empty() && SettingsFile(path).boolForKey(kForgetMatchedSitesKey).value_or(false);
+}
+
+void leaveOutWhatTheCleanTakes(MatchedForget& plan, const std::vector<std::string>& taken)
+{
+    auto isTaken = [&taken](const std::string& path) {
+        return std::any_of(taken.begin(), taken.end(), [&path](const std::string& gone) {
+            return path == gone || (path.size() > gone.size() && path.compare(0, gone.size(), gone) == 0 &&
+                                    path[gone.size()] == '/');
+        });
+    };
+    std::erase_if(plan.report.changes, [&](const ForgetChange& change) { return isTaken(change.path); });
+    std::erase_if(plan.report.notCleaned, [&](const NotCleaned& stayed) { return isTaken(stayed.path); });
 }
 
 void printMatchedForgetPlan(const MatchedForget& plan)

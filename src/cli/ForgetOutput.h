@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 namespace sweepora::cli {
 
@@ -19,6 +20,10 @@ namespace sweepora::cli {
 // Whether a clean forgets the sites its adult-history removal matched: asked by the option, or
 // switched on in the settings beside the keep list (a setting that cannot be read is off).
 [[nodiscard]] bool forgetMatchedSitesWanted(bool option);
+// The preview made before the clean, less the stores the clean takes first (removed whole, or
+// filtered by the keep list, which leaves none but kept sites): the forget after the clean
+// finds nothing of the matched sites there. `taken`: those paths.
+void leaveOutWhatTheCleanTakes(MatchedForget& plan, const std::vector<std::string>& taken);
 // The dry run's part: a line a store on standard output ("forget: …"), what would stay on
 // standard error.
 void printMatchedForgetPlan(const MatchedForget& plan);

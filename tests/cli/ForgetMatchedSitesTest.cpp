@@ -159,6 +159,29 @@ TEST_P(ForgetMatchedSitesOn, TheMatchedSitesStoresGoInTheBrowserWhoseHistoryHeld
     EXPECT_EQ(history.ints("SELECT count(*) FROM urls WHERE url LIKE '%//127.0.0.1%'"), std::vector<std::int64_t>{1});
 }
 
+// With Chrome's own items ticked too, the clean takes its stores first (its cookies filtered by
+// the keep list, the rest removed): the dry run names no forget in them, and the clean's forget
+// changes none.
+TEST_F(ForgetMatchedSitesTest, WhatTheCleanTakesFirstIsNotForgottenAgain)
+{
+    const auto dry = clean({"--dry-run", "--json", "--forget-matched-sites", "--select", "Chrome"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    const auto plan = nlohmann::json::parse(dry.out);
+    std::set<std::string> taken;
+    for (const auto& path : plan["remove"])
+        taken.insert(path.get<std::string>());
+    for (const auto& store : plan["filter"])
+        taken.insert(store["path"].get<std::string>());
+    ASSERT_EQ(taken.count(chromeCookies), 1u) << dry.out;
+    for (const auto& change : plan["forgetMatchedSites"]["changes"])
+        EXPECT_EQ(change["path"].get<std::string>().rfind(chromeProfile, 0), std::string::npos) << change.dump();
+
+    const auto r = clean({"--forget-matched-sites", "--select", "Chrome"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("forgot in "), std::string::npos) << r.err;
+    EXPECT_EQ(test::cookieHosts(chromeCookies), std::vector<std::string>{"casino.kept.example"});
+}
+
 INSTANTIATE_TEST_SUITE_P(ByOptionOrSetting, ForgetMatchedSitesOn, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Setting" : "Option"; });
 
