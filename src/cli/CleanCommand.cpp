@@ -1,6 +1,7 @@
 #include "cli/CleanGuardFrontEnd.h"
 #include "cli/CleanSelection.h"
 #include "cli/Commands.h"
+#include "cli/ForgetOutput.h"
 #include "cli/KeepSettings.h"
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
@@ -107,7 +108,7 @@ void printKeptStores(const std::vector<KeepListCleanSink::Store>& stores)
 // The preview as JSON: the paths that would go, the databases that would be searched, the files
 // that would be rewritten and how, and what would be refused with the reason.
 void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const KeepList& keepList,
-                     const std::vector<KeepListCleanSink::Store>& stores)
+                     const std::vector<KeepListCleanSink::Store>& stores, const MatchedForget* forget)
 {
     using Json = nlohmann::ordered_json;
     Json remove = Json::array();
@@ -147,6 +148,8 @@ void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const K
         out["keep"] = keepList.entries();
         out["filter"] = std::move(filter);
     }
+    if (forget)
+        out["forgetMatchedSites"] = matchedForgetJson(*forget);
     // Invalid UTF-8 in a path is replaced, as in the scan's JSON.
     std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
@@ -206,7 +209,7 @@ int finishOutput()
 // The clean's own loop with removal switched off, after the guard, so that it tells what the
 // clean would meet.
 int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd, Workspace& workspace,
-              HistoryRemoval& historyRemoval, SystemLog& log)
+              HistoryRemoval& historyRemoval, SystemLog& log, const MatchedSites* matched)
 {
     const CategoryList& categories = session.driver.availbleApp();
     if (!BrowserGuard::forceQuitBrowsers(selectedCategories(categories), frontEnd, workspace, session.volume, log))
@@ -215,18 +218,34 @@ int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFront
     const KeepList keepList = session.keepList.get();
     KeepListCleanSink sink(dryRun, session.fileManager, keepList, KeepListCleanSink::Mode::Preview);
     cleanSelected(categories, sink);
+    std::optional<MatchedForget> forget;
+    if (matched) {
+        forget = forgetMatchedSites(*matched, forgetSourcesOf(categories), keepList, session.fileManager, log,
+                                    session.volume.homeUrl(), false);
+        std::vector<std::string> taken;
+        for (const auto& e : dryRun.entries())
+            if (e.refusal.empty() && e.kind == DryRunCleanSink::Entry::Kind::Path)
+                taken.push_back(e.path);
+        for (const auto& store : sink.stores())
+            if (store.result.outcome == SiteStoreResult::Outcome::Filtered)
+                taken.push_back(store.path);
+        leaveOutWhatTheCleanTakes(*forget, taken);
+    }
     if (options.json) {
-        printDryRunJson(dryRun.entries(), keepList, sink.stores());
+        printDryRunJson(dryRun.entries(), keepList, sink.stores(), forget ? &*forget : nullptr);
     } else {
         printDryRun(dryRun.entries());
         printKeptStores(sink.stores());
+        if (forget)
+            printMatchedForgetPlan(*forget);
     }
     return finishOutput();
 }
 
 // The clean through the same controller as the window's, then its rescan.
 int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd,
-                 Workspace& workspace, HistoryRemoval& historyRemoval, bool haveWords, SystemLog& log)
+                 Workspace& workspace, HistoryRemoval& historyRemoval, bool haveWords, SystemLog& log,
+                 const MatchedSites* matched)
 {
     CategoryList& categories = session.driver.availbleApp();
     const ItemList ticked = tickedItems(categories);
@@ -242,6 +261,7 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
     CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
     controller.cleanDelay = std::chrono::milliseconds(0);
     bool cleaned = false;
+    std::optional<MatchedForget> forget;
     std::vector<NotCleaned> stayed;
     controller.cleanFinished = [&stayed](std::vector<NotCleaned> list) { stayed = std::move(list); };
     controller.runClean = [&](std::function<void()> clean, std::function<void()> done) {
@@ -252,6 +272,10 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
                 line.emplace(controller.progress(), std::cerr);
             clean();
         }
+        // Before the rescan, which then shows what the forget left.
+        if (matched)
+            forget = forgetMatchedSites(*matched, forgetSourcesOf(categories), session.keepList.get(),
+                                        session.fileManager, log, session.volume.homeUrl(), true);
         cleaned = true;
         done();
     };
@@ -264,6 +288,10 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
     for (const auto& store : sink.stores())
         if (store.result.outcome == SiteStoreResult::Outcome::Filtered)
             std::cerr << "sweepora clean: kept the data of the keep list's sites in " << printableText(store.path) << '\n';
+    if (forget) {
+        printMatchedForgetDone(*forget);
+        stayed.insert(stayed.end(), forget->report.notCleaned.begin(), forget->report.notCleaned.end());
+    }
     for (const auto& entry : stayed)
         std::cerr << "sweepora clean: could not clean " << printableText(entry.path) << ": " << entry.reason << '\n';
     std::cout << (options.json ? categoriesToJson(categories) : categoriesToTable(categories));
@@ -298,9 +326,18 @@ int runClean(const VolumeOptions& volumeOptions, const CleanOptions& options)
     const auto words = loadAdultWords(&log);
     HistoryRemoval historyRemoval(words, session.fileManager, log);
     historyRemoval.volume = session.volume;
+    // The sites the adult-history removal matches, when they are to be forgotten too.
+    std::optional<MatchedSites> matched;
+    if (forgetMatchedSitesWanted(options.forgetMatchedSites)) {
+        matched.emplace(words);
+        historyRemoval.matchedAddress = [&matched](const Browser& browser, std::string_view address) {
+            matched->add(browser, address);
+        };
+    }
+    const MatchedSites* heard = matched ? &*matched : nullptr;
     if (options.dryRun)
-        return runDryRun(session, options, frontEnd, workspace, historyRemoval, log);
-    return runRealClean(session, options, frontEnd, workspace, historyRemoval, words != nullptr, log);
+        return runDryRun(session, options, frontEnd, workspace, historyRemoval, log, heard);
+    return runRealClean(session, options, frontEnd, workspace, historyRemoval, words != nullptr, log, heard);
 }
 
 } // namespace sweepora::cli

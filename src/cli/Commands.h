@@ -32,6 +32,9 @@ struct CleanOptions {
     std::vector<std::pair<bool, std::string>> selections;
     // --keep: sites kept for this run, beside the stored keep list.
     std::vector<std::string> keep;
+    // --forget-matched-sites: the sites whose addresses the adult-history removal matched are
+    // forgotten too (as the setting beside the keep list does).
+    bool forgetMatchedSites = false;
 };
 
 enum class KeepAction { List, Add, Remove };

@@ -2,6 +2,7 @@
 // left as it was.
 #include "cli/CleanGuardFrontEnd.h"
 #include "cli/Commands.h"
+#include "cli/ForgetOutput.h"
 #include "cli/KeepSettings.h"
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
@@ -44,21 +45,6 @@ std::optional<KeepList> sitesOf(const std::vector<std::string>& typed)
     return sites;
 }
 
-// The keep list's entries that forgetting the sites would take: an entry that is one of the
-// sites or below one, or a site the entry keeps.
-std::vector<std::string> keptAmong(const KeepList& sites, const KeepList& keep)
-{
-    std::vector<std::string> overlap;
-    for (const auto& entry : keep.entries())
-        if (sites.keeps(entry.substr(0, entry.find('/'))))
-            overlap.push_back(entry);
-    for (const auto& site : sites.entries())
-        if (keep.keeps(site.substr(0, site.find('/'))) &&
-            std::find(overlap.begin(), overlap.end(), site) == overlap.end())
-            overlap.push_back(site);
-    return overlap;
-}
-
 std::string siteList(const KeepList& sites)
 {
     std::string text;
@@ -86,23 +72,10 @@ bool confirmed(const KeepList& sites)
     return false;
 }
 
-std::string changeLine(const ForgetChange& change)
-{
-    const std::string how = describe(change.how);
-    return how + ": " + printableText(change.path) +
-           (change.what.empty() || change.what == how ? "" : " (" + printableText(change.what) + ")");
-}
-
 void printJson(const KeepList& sites, const ForgetReport& report, bool dryRun)
 {
     using Json = nlohmann::ordered_json;
-    Json changes = Json::array();
-    for (const auto& change : report.changes)
-        changes.push_back({{"browser", change.browser},
-                           {"path", change.path},
-                           {"how", describe(change.how)},
-                           {"what", change.what},
-                           {"bytes", change.bytes}});
+    Json changes = forgetChangesJson(report);
     Json left = Json::array();
     for (const auto& stayed : report.notCleaned)
         left.push_back({{"path", stayed.path}, {"reason", stayed.reason}});
@@ -118,7 +91,7 @@ void printJson(const KeepList& sites, const ForgetReport& report, bool dryRun)
 void printText(const KeepList& sites, const ForgetReport& report, bool dryRun)
 {
     for (const auto& change : report.changes)
-        std::cout << changeLine(change) << '\n';
+        std::cout << forgetChangeLine(change) << '\n';
     for (const auto& stayed : report.notCleaned)
         std::cerr << kCommand << ": " << (dryRun ? "would not change " : "could not change ") << printableText(stayed.path)
                   << ": " << printableText(stayed.reason) << '\n';

@@ -104,6 +104,8 @@ int main(int argc, char** argv)
         clean->add_option("--unselect", unselects, "Untick a category, Category/Item or Category/#row (repeat it)"));
     oneValueEach(clean->add_option("--keep", cleanOptions.keep,
                                    "Keep a site's cookies and data in this clean, beside the keep list (repeat it)"));
+    clean->add_flag("--forget-matched-sites", cleanOptions.forgetMatchedSites,
+                    "Also forget the sites whose addresses the adult-history removal matched");
     clean->allow_extras();
     clean->add_flag("--json", cleanOptions.json, "Print the rescan as JSON");
 

@@ -81,6 +81,7 @@ private slots:
         std::vector<QWidget*> expected = rowControls(d);
         expected.push_back(v.btnRefresh);
         expected.push_back(v.keepListButton);
+        expected.push_back(v.forgetSiteButton);
         expected.push_back(v.removeButton);
         // The header reads Rescan, then Help.
         expected.push_back(v.rescanButton);

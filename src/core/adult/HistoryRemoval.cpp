@@ -800,9 +800,45 @@ HistoryResult HistoryRemoval::deleteEveryRow(const Browser& browser, const std::
     return result;
 }
 
+class HistoryRemoval::TellingMatcher final : public AddressMatcher {
+public:
+    TellingMatcher(const AddressMatcher& inner, const Browser& browser,
+                   const std::function<void(const Browser&, std::string_view)>& tell)
+        : inner_(inner), browser_(browser), tell_(tell)
+    {
+    }
+    [[nodiscard]] bool matches(const char* address) const override
+    {
+        return address && matches(std::string_view(address));
+    }
+    [[nodiscard]] bool matches(std::string_view address) const override
+    {
+        const bool match = inner_.matches(address);
+        if (match)
+            tell_(browser_, address.substr(0, address.find('\0')));
+        return match;
+    }
+    void matchEach(const std::string_view* addresses, std::size_t count, bool* results) const override
+    {
+        inner_.matchEach(addresses, count, results);
+        for (std::size_t i = 0; i < count; ++i)
+            if (results[i])
+                tell_(browser_, addresses[i].substr(0, addresses[i].find('\0')));
+    }
+    [[nodiscard]] bool empty() const override { return inner_.empty(); }
+
+private:
+    const AddressMatcher& inner_;
+    const Browser& browser_;
+    const std::function<void(const Browser&, std::string_view)>& tell_;
+};
+
 HistoryResult HistoryRemoval::deleteAdultHistory(const Browser& browser, const std::string& path)
 {
-    HistoryResult result = deleteMatching(browser, path, adultMatcher(), nullptr);
+    std::optional<TellingMatcher> telling;
+    if (adultMatcher() && matchedAddress)
+        telling.emplace(*adultMatcher(), browser, matchedAddress);
+    HistoryResult result = deleteMatching(browser, path, telling ? &*telling : adultMatcher(), nullptr);
     if (result.outcome == HistoryOutcome::Done)
         log_.log(std::string(browser.categoryName) + " Deleted");
     return result;
@@ -907,9 +943,12 @@ HistoryOutcome HistoryRemoval::wouldRemoveFrom(const std::string& path, const st
                                  quotedName(target->table));
         if (!select.ok())
             return HistoryOutcome::Failed;
+        // A matcher that tells its matches hears of every row, as in the removal.
+        const bool everyRow = dynamic_cast<const TellingMatcher*>(matcher) != nullptr;
         int rc = SQLITE_ROW;
-        while (!changes && (rc = sqlite3_step(select.get())) == SQLITE_ROW)
-            changes = matcher->matches(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0)));
+        while ((everyRow || !changes) && (rc = sqlite3_step(select.get())) == SQLITE_ROW)
+            if (matcher->matches(reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0))))
+                changes = true;
         if (changes)
             return HistoryOutcome::Done;
         if (rc != SQLITE_DONE) {
@@ -962,8 +1001,12 @@ std::vector<PlannedChange> HistoryRemoval::planHistory(const Browser& browser, H
     std::vector<PlannedChange> plan;
     if (gone && gone(path))
         return plan;
-    if (rows == HistoryRows::Adult)
-        return planMatching(browser, path, adultMatcher(), nullptr, gone);
+    if (rows == HistoryRows::Adult) {
+        std::optional<TellingMatcher> telling;
+        if (adultMatcher() && matchedAddress)
+            telling.emplace(*adultMatcher(), browser, matchedAddress);
+        return planMatching(browser, path, telling ? &*telling : adultMatcher(), nullptr, gone);
+    }
     try {
         (void)planRows(browser, path, &everyAddress(), gone, plan);  // what it would refuse is in the plan
     } catch (const std::bad_alloc&) {

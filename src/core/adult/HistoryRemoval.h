@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sweepora {
@@ -145,6 +146,12 @@ public:
     static constexpr const char* kRowsRemovedAndRebuilt = "rows removed and rebuilt";
     static constexpr const char* kSessionFileRewritten = "session file rewritten";
 
+    // Told, when set, of every address the adult words match in a removal or in its preview,
+    // with the browser whose history it is, on the thread that cleans; a preview then reads every
+    // row of a table rather than stopping at its first match. The forget of the sites an
+    // adult-history removal matched listens here.
+    std::function<void(const Browser& browser, std::string_view address)> matchedAddress;
+
     // How long a statement waits for a locked database before it fails.
     static constexpr int kBusyTimeoutMs = 2000;
     // How long one database may take in all; past it the removal is interrupted and rolled back.
@@ -205,6 +212,8 @@ private:
     // Logs a file that was not cleaned and adds it to the result.
     void report(HistoryResult& result, const std::string& path, std::string reason);
     [[nodiscard]] const AddressMatcher* adultMatcher() const { return matcher_ ? &*matcher_ : nullptr; }
+    // The adult matcher for one browser's stores, telling matchedAddress when it is set.
+    class TellingMatcher;
 
     std::shared_ptr<const WordList> words_;
     // Built once from the words, shared by every database and session file this removal

@@ -9,8 +9,11 @@ DesktopCleanSink::DesktopCleanSink(FileManager& fileManager, SystemLog& log) : f
 
 void DesktopCleanSink::setAdultWords(std::shared_ptr<const WordList> words)
 {
+    words_ = words;
     auto removal = std::make_unique<HistoryRemoval>(std::move(words), fileManager_, log_);
     removal->volume = volume_;
+    if (removal_)
+        removal->matchedAddress = std::move(removal_->matchedAddress);
     keepLayer_.reset();
     sink_ = std::make_unique<FileCleanSink>(fileManager_, *removal);
     removal_ = std::move(removal);
@@ -34,7 +37,13 @@ std::vector<NotCleaned> DesktopCleanSink::takeNotCleaned()
 {
     std::vector<NotCleaned> stayed = keepLayer_ ? keepLayer_->takeNotCleaned() : sink_->takeNotCleaned();
     keepLayer_.reset();
+    removal_->matchedAddress = nullptr;
     return stayed;
+}
+
+void DesktopCleanSink::tellMatchesOfThisClean(std::function<void(const Browser&, std::string_view)> listener)
+{
+    removal_->matchedAddress = std::move(listener);
 }
 
 } // namespace sweepora

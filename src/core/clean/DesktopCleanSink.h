@@ -9,7 +9,9 @@
 #include "core/clean/KeepListCleanSink.h"
 #include "core/keep/KeepListScan.h"
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace sweepora {
 
@@ -23,6 +25,11 @@ public:
     // The volume cleaned, which places the stores some browsers keep beside their caches.
     void setVolume(const Volume& volume);
 
+    // The words the history removal matches against now (null: none).
+    [[nodiscard]] std::shared_ptr<const WordList> adultWords() const { return words_; }
+    // The history removal of the clean under way or beginning next tells each address its words
+    // match (HistoryRemoval::matchedAddress), until the clean ends.
+    void tellMatchesOfThisClean(std::function<void(const Browser&, std::string_view)> listener);
     // The keep list the clean reads when it begins (null: none).
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
@@ -36,6 +43,7 @@ private:
 
     FileManager& fileManager_;
     SystemLog& log_;
+    std::shared_ptr<const WordList> words_;
     std::unique_ptr<HistoryRemoval> removal_;
     std::optional<Volume> volume_;
     std::unique_ptr<FileCleanSink> sink_;

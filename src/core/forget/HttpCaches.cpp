@@ -238,15 +238,17 @@ std::optional<CacheFormat> cacheFormatOf(const std::string& folder)
     if (open.fd < 0)
         return std::nullopt;
     Fd held{open.fd};
+    // Whatever "index-dir" or "entries" is (a link in place of the folder too): the cache is one,
+    // and its plan says why it stays rather than passing it over without a word.
     struct stat index {}, dir {};
     const bool hasIndex = fstatat(open.fd, "index", &index, AT_SYMLINK_NOFOLLOW) == 0;
-    if (hasIndex && fstatat(open.fd, "index-dir", &dir, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(dir.st_mode))
+    if (hasIndex && fstatat(open.fd, "index-dir", &dir, AT_SYMLINK_NOFOLLOW) == 0)
         return CacheFormat::ChromeSimple;
     std::string_view name = folder;
     while (name.size() > 1 && name.back() == '/')
         name.remove_suffix(1);
     name = name.substr(name.rfind('/') + 1);
-    if (name == "cache2" && fstatat(open.fd, "entries", &dir, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(dir.st_mode))
+    if (name == "cache2" && fstatat(open.fd, "entries", &dir, AT_SYMLINK_NOFOLLOW) == 0)
         return CacheFormat::FirefoxCache2;
     return std::nullopt;
 }

@@ -96,7 +96,7 @@ std::string joined(const std::vector<SiteStoreEntry>& entries)
     std::string text;
     for (const auto& entry : entries)
         if (!entry.kept)
-            text += (text.empty() ? "" : ", ") + entry.what;
+            text += (text.empty() ? "" : ", ") + (entry.site.empty() ? entry.what : entry.site + ": " + entry.what);
     return text;
 }
 
@@ -157,14 +157,9 @@ CategoryList SiteForget::browserCategories(const CategoryList& categories)
     return out;
 }
 
-std::vector<SiteForget::Store> SiteForget::storesOf(const CategoryList& categories) const
+ForgetSources forgetSourcesOf(const CategoryList& categories)
 {
-    std::vector<Store> stores;
-    std::set<std::string> seen;
-    auto add = [&](Store store) {
-        if (isBelow(store.path, home_) && seen.insert(store.path).second)
-            stores.push_back(std::move(store));
-    };
+    ForgetSources sources;
     // The history databases first: the adult-history items name each browser's, the browsers'
     // items each profile's.
     for (const auto& category : categories) {
@@ -173,38 +168,58 @@ std::vector<SiteForget::Store> SiteForget::storesOf(const CategoryList& categori
         for (const auto& item : category->items())
             if (item && item->kind != ItemKind::Files && item->Path && item->browser &&
                 item->browser->role == EntryRole::Browser)
-                add({Store::Kind::History, *item->Path, item->browser, item->browser->categoryName});
+                sources.push_back({ForgetSource::Kind::History, item->browser, item->browser->categoryName, *item->Path});
     }
-    for (const auto& category : browserCategories(categories)) {
-        const Browser* browser = category->browser;
+    for (const auto& category : SiteForget::browserCategories(categories)) {
         for (const auto& item : category->items()) {
             if (!item || !item->AllList)
                 continue;
-            const bool caches = item->NameText.rfind("Browser Caches", 0) == 0;
-            for (const auto& path : *item->AllList) {
-                if (!isBelow(path, home_))
-                    continue;
-                const std::string name = nameOf(path);
-                const std::string parent = nameOf(path, 1);
-                if (browser->historyTables.table && isHistoryFile(*browser, path))
-                    add({Store::Kind::History, path, browser, category->name()});
-                else if (const auto kind = siteStoreKindOf(path))
-                    add({Store::Kind::Site, path, browser, category->name(), *kind});
-                else if (parent == "storage" && (name == "temporary" || name == "permanent"))
-                    add({Store::Kind::Site, path, browser, category->name(), SiteStoreKind::OriginFolders});
-                else if (name == "Service Worker")
-                    add({Store::Kind::ServiceWorkers, path, browser, category->name()});
-                else if (name == "serviceworker.txt")
-                    add({Store::Kind::Registrar, path, browser, category->name()});
-                else if (name == "Preferences" && browser->profiles == ProfileRule::LocalState)
-                    add({Store::Kind::Preferences, path, browser, category->name()});
-                else if (caches) {
-                    std::vector<std::pair<std::string, CacheFormat>> found;
-                    findCaches(path, kCacheDepth, found);
-                    for (const auto& [folder, format] : found)
-                        add({Store::Kind::Cache, folder, browser, category->name(), {}, format});
-                }
-            }
+            const auto kind = item->NameText.rfind("Browser Caches", 0) == 0 ? ForgetSource::Kind::CachePath
+                                                                            : ForgetSource::Kind::Path;
+            for (const auto& path : *item->AllList)
+                sources.push_back({kind, category->browser, category->name(), path});
+        }
+    }
+    return sources;
+}
+
+std::vector<SiteForget::Store> SiteForget::storesOf(const ForgetSources& sources) const
+{
+    std::vector<Store> stores;
+    std::set<std::string> seen;
+    auto add = [&](Store store) {
+        if (isBelow(store.path, home_) && seen.insert(store.path).second &&
+            (options_.history || store.kind != Store::Kind::History))
+            stores.push_back(std::move(store));
+    };
+    for (const ForgetSource& source : sources) {
+        if (!source.browser || !isBelow(source.path, home_))
+            continue;
+        const Browser* browser = source.browser;
+        const std::string& path = source.path;
+        if (source.kind == ForgetSource::Kind::History) {
+            add({Store::Kind::History, path, browser, source.browserName});
+            continue;
+        }
+        const std::string name = nameOf(path);
+        const std::string parent = nameOf(path, 1);
+        if (browser->historyTables.table && isHistoryFile(*browser, path))
+            add({Store::Kind::History, path, browser, source.browserName});
+        else if (const auto kind = siteStoreKindOf(path))
+            add({Store::Kind::Site, path, browser, source.browserName, *kind});
+        else if (parent == "storage" && (name == "temporary" || name == "permanent"))
+            add({Store::Kind::Site, path, browser, source.browserName, SiteStoreKind::OriginFolders});
+        else if (name == "Service Worker")
+            add({Store::Kind::ServiceWorkers, path, browser, source.browserName});
+        else if (name == "serviceworker.txt")
+            add({Store::Kind::Registrar, path, browser, source.browserName});
+        else if (name == "Preferences" && browser->profiles == ProfileRule::LocalState)
+            add({Store::Kind::Preferences, path, browser, source.browserName});
+        else if (source.kind == ForgetSource::Kind::CachePath) {
+            std::vector<std::pair<std::string, CacheFormat>> found;
+            findCaches(path, kCacheDepth, found);
+            for (const auto& [folder, format] : found)
+                add({Store::Kind::Cache, folder, browser, source.browserName, {}, format});
         }
     }
     return stores;
@@ -212,15 +227,25 @@ std::vector<SiteForget::Store> SiteForget::storesOf(const CategoryList& categori
 
 ForgetReport SiteForget::preview(const CategoryList& categories) const
 {
-    return run(categories, false);
+    return run(forgetSourcesOf(categories), false);
 }
 
 ForgetReport SiteForget::forget(const CategoryList& categories)
 {
-    return run(categories, true);
+    return run(forgetSourcesOf(categories), true);
 }
 
-ForgetReport SiteForget::run(const CategoryList& categories, bool write) const
+ForgetReport SiteForget::preview(const ForgetSources& sources) const
+{
+    return run(sources, false);
+}
+
+ForgetReport SiteForget::forget(const ForgetSources& sources)
+{
+    return run(sources, true);
+}
+
+ForgetReport SiteForget::run(const ForgetSources& sources, bool write) const
 {
     ForgetReport report;
     if (sites_.empty())
@@ -242,7 +267,7 @@ ForgetReport SiteForget::run(const CategoryList& categories, bool write) const
             if (const RemoveResult removed = files_.removeItem(path); !isCleaned(removed))
                 stayed.push_back({path, describe(removed)});
     };
-    for (const Store& store : storesOf(categories)) {
+    for (const Store& store : storesOf(sources)) {
         std::vector<ForgetChange> planned;
         std::vector<NotCleaned> stayed;
         const std::string& browser = store.browserName;
@@ -306,8 +331,8 @@ ForgetReport SiteForget::run(const CategoryList& categories, bool write) const
             if (plan.entries > 0) {
                 planned.push_back({browser, store.path, ForgetChange::How::EntriesRemoved,
                                    std::to_string(plan.entries) + " of " + countOf(plan.entriesInAll, "cache entry", "cache entries") +
-                                       (plan.remove.size() > 0 && nameOf(plan.remove.front()).rfind("index", 0) == 0 ||
-                                                nameOf(plan.remove.front()) == "the-real-index"
+                                       (!plan.remove.empty() && (nameOf(plan.remove.front()).rfind("index", 0) == 0 ||
+                                                                   nameOf(plan.remove.front()) == "the-real-index")
                                             ? "; its index goes, for the browser to rebuild it"
                                             : ""),
                                    plan.bytes});

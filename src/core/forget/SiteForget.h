@@ -21,7 +21,29 @@ struct ForgetOptions {
     // The sites' bookmarks go too (otherwise a bookmarked page keeps its bookmark and its
     // place, without visits).
     bool bookmarks = false;
+    // The sites' history rows, downloads and session entries go too; without, only what the
+    // sites stored (cookies, site storage, service workers, site settings, cache entries) goes,
+    // as after an adult-history removal, which took the history rows itself.
+    bool history = true;
 };
+
+// What a forget reads of a scan: each browser's history databases and its items' paths, copied
+// where the scan's list may be read (the window's thread) so that the forget can run elsewhere.
+struct ForgetSource {
+    enum class Kind {
+        History,    // a history database an item names
+        Path,       // a path of a browser's item
+        CachePath,  // a path of a browser's cache item, searched for the caches it holds
+    };
+    Kind kind = Kind::Path;
+    const Browser* browser = nullptr;
+    std::string browserName;  // the category's name ("Chrome", "Firefox")
+    std::string path;
+};
+using ForgetSources = std::vector<ForgetSource>;
+
+// The sources of the scan's browser categories (and of the adult-history items' databases).
+[[nodiscard]] ForgetSources forgetSourcesOf(const CategoryList& categories);
 
 // One file or folder a forget changes.
 struct ForgetChange {
@@ -59,14 +81,17 @@ public:
 
     [[nodiscard]] ForgetReport preview(const CategoryList& categories) const;
     ForgetReport forget(const CategoryList& categories);
+    // The same on sources copied before (any thread).
+    [[nodiscard]] ForgetReport preview(const ForgetSources& sources) const;
+    ForgetReport forget(const ForgetSources& sources);
 
     // The scan's categories of browsers: the ones a forget reads, and whose running it guards.
     [[nodiscard]] static CategoryList browserCategories(const CategoryList& categories);
 
 private:
     struct Store;
-    [[nodiscard]] std::vector<Store> storesOf(const CategoryList& categories) const;
-    ForgetReport run(const CategoryList& categories, bool write) const;
+    [[nodiscard]] std::vector<Store> storesOf(const ForgetSources& sources) const;
+    ForgetReport run(const ForgetSources& sources, bool write) const;
 
     const SiteMatch& sites_;
     FileManager& files_;

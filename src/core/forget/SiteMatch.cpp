@@ -61,6 +61,19 @@ std::optional<std::string_view> hostOfAddress(std::string_view address)
     return host;
 }
 
+std::vector<std::string> keptAmong(const KeepList& sites, const KeepList& keepList)
+{
+    std::vector<std::string> overlap;
+    for (const auto& entry : keepList.entries())
+        if (sites.keeps(entry.substr(0, entry.find('/'))))
+            overlap.push_back(entry);
+    for (const auto& site : sites.entries())
+        if (keepList.keeps(site.substr(0, site.find('/'))) &&
+            std::find(overlap.begin(), overlap.end(), site) == overlap.end())
+            overlap.push_back(site);
+    return overlap;
+}
+
 bool SiteMatch::matches(std::string_view address) const
 {
     const auto host = hostOfAddress(address);

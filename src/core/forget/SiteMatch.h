@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sweepora {
 
@@ -17,6 +18,10 @@ namespace sweepora {
 // taken as a host, with a port or not ("localhost", ".example.com", "example.com:443"); nothing
 // for an address of no host ("about:blank", "place:…", "file:///…").
 [[nodiscard]] std::optional<std::string_view> hostOfAddress(std::string_view address);
+
+// The keep list's entries that forgetting the sites would take: an entry that is one of the sites
+// or below one, then each site that an entry keeps; empty when the two have nothing in common.
+[[nodiscard]] std::vector<std::string> keptAmong(const KeepList& sites, const KeepList& keepList);
 
 class SiteMatch final : public AddressMatcher {
 public:

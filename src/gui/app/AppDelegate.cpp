@@ -7,6 +7,7 @@
 #include "core/platform/Bookmarks.h"
 #include "core/platform/LoginItems.h"
 #include "core/clean/CleanSummary.h"
+#include "core/forget/MatchedSites.h"
 #include "core/settings/AccessGrant.h"
 #include "core/settings/WindowPlacement.h"
 
@@ -189,6 +190,13 @@ void AppDelegate::makeUIForApp()
                                  : std::function<void()>(),
         .keepList = &keepList_,
         .keepListDefaults = shell_ ? static_cast<UserDefaults*>(&shell_->defaults) : &unsharedDefaults_,
+        .matchedSitesOfNextClean =
+            [this] {
+                auto matched = std::make_shared<MatchedSites>(cleanSink_.adultWords());
+                cleanSink_.tellMatchesOfThisClean(
+                    [matched](const Browser& browser, std::string_view address) { matched->add(browser, address); });
+                return matched;
+            },
     };
 
     // The borderless main window with its own window buttons, its content on a rounded panel.
@@ -245,6 +253,9 @@ void AppDelegate::placeMainWindow(QWidget* window)
     const WindowRect r = WindowPlacement::place(stored, preferred.width(), preferred.height(), minimum.width(),
                                                 minimum.height(), {area.x(), area.y(), area.width(), area.height()});
     window->setMinimumSize(std::min(minimum.width(), area.width()), std::min(minimum.height(), area.height()));
+    // The content holds to it too: the window's layout sets the window's minimum anew as it is
+    // activated, from its content's, and would otherwise let the footer's buttons be squeezed.
+    tools_->setMinimumWidth(std::min(minimum.width(), area.width()));
     window->setGeometry(r.x, r.y, r.width, r.height);
     window->installEventFilter(this);
 }

@@ -14,16 +14,6 @@ namespace sweepora::gui {
 
 namespace {
 
-QString siteLine(const CookieSite& site)
-{
-    QString counts;
-    for (const auto& [browser, count] : site.browsers)
-        counts += (counts.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromStdString(browser) +
-                  QStringLiteral(" ") + QString::number(count) +
-                  (count == 1 ? QStringLiteral(" cookie") : QStringLiteral(" cookies"));
-    return QString::fromStdString(site.site) + QStringLiteral(" — ") + counts;
-}
-
 QLabel* heading(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -37,23 +27,21 @@ QLabel* heading(const QString& text)
 
 KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> cookieSites, QWidget* parent)
     : QDialog(parent), entries(new QListWidget), removeButton(new QPushButton(QStringLiteral("Remove"))),
-      field(new QLineEdit), addButton(new QPushButton(QStringLiteral("Add"))), message(new QLabel),
-      sites(new QListWidget), closeButton(new QPushButton(QStringLiteral("Close"))), defaults_(defaults),
-      cookieSites_(std::move(cookieSites))
+      siteField(new SiteField(QStringLiteral("Add"), QStringLiteral("Site to keep"))), field(siteField->field),
+      addButton(siteField->button), message(siteField->message), sites(new CookieSiteList(std::move(cookieSites))),
+      closeButton(new QPushButton(QStringLiteral("Close"))), defaults_(defaults)
 {
     setObjectName(QStringLiteral("keepListPanel"));
     setWindowTitle(QStringLiteral("Keep list"));
     setModal(true);
     // What a screen reader names each part by.
     entries->setAccessibleName(QStringLiteral("Kept sites"));
-    field->setAccessibleName(QStringLiteral("Site to keep"));
-    sites->setAccessibleName(QStringLiteral("Sites that have cookies now"));
     message->setAccessibleName(QStringLiteral("Keep list message"));
     removeButton->setToolTip(QStringLiteral("Remove the selected sites from the list (Delete)"));
     entries->installEventFilter(this);
     // Return belongs to the field (it adds what was typed); no button is the dialog's default,
     // or the same Return would press it as well.
-    for (QPushButton* b : {removeButton, addButton, closeButton}) {
+    for (QPushButton* b : {removeButton, closeButton}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
@@ -61,19 +49,14 @@ KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> coo
     entries->setSelectionMode(QAbstractItemView::ExtendedSelection);
     removeButton->setObjectName(QStringLiteral("keepRemoveButton"));
     field->setObjectName(QStringLiteral("keepField"));
-    field->setPlaceholderText(QStringLiteral("example.com, 192.168.1.0/24, 2001:db8::/32"));
     addButton->setObjectName(QStringLiteral("keepAddButton"));
     message->setObjectName(QStringLiteral("keepMessage"));
-    message->setWordWrap(true);
     sites->setObjectName(QStringLiteral("keepSites"));
     closeButton->setObjectName(QStringLiteral("keepCloseButton"));
 
     auto* intro = new QLabel(QStringLiteral("A clean leaves the cookies and site data of these sites and of their "
                                             "subdomains. Browsers must be closed to clean, as for any clean."));
     intro->setWordWrap(true);
-    auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(field, 1);
-    typeRow->addWidget(addButton);
     auto* entryButtons = new QHBoxLayout;
     entryButtons->addStretch(1);
     entryButtons->addWidget(removeButton);
@@ -91,8 +74,7 @@ KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> coo
     layout->addWidget(keptHeading);
     layout->addWidget(entries, 2);
     layout->addLayout(entryButtons);
-    layout->addLayout(typeRow);
-    layout->addWidget(message);
+    layout->addWidget(siteField);
     layout->addWidget(sitesHeading);
     layout->addWidget(sites, 3);
     layout->addLayout(closeRow);
@@ -103,11 +85,10 @@ KeepListPanel::KeepListPanel(UserDefaults& defaults, std::vector<CookieSite> coo
     resize(520, 640);
     setSizeGripEnabled(true);
 
-    connect(addButton, &QPushButton::clicked, this, &KeepListPanel::addTyped);
-    connect(field, &QLineEdit::returnPressed, this, &KeepListPanel::addTyped);
+    siteField->submitted = [this] { addTyped(); };
     connect(removeButton, &QPushButton::clicked, this, &KeepListPanel::removeSelected);
     connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(sites, &QListWidget::itemChanged, this, &KeepListPanel::siteTicked);
+    sites->siteTicked = [this](const std::string& site, bool ticked) { siteTicked(site, ticked); };
     connect(entries, &QListWidget::itemSelectionChanged, this,
             [this] { removeButton->setEnabled(!entries->selectedItems().isEmpty()); });
 
@@ -144,11 +125,9 @@ bool KeepListPanel::eventFilter(QObject* watched, QEvent* event)
 void KeepListPanel::addTyped()
 {
     KeepList candidate = list_;
-    const KeepEntryCheck check = candidate.add(field->text().toStdString());
-    if (!check.ok()) {
-        say(QString::fromStdString(check.error), true);
+    const KeepEntryCheck check = siteField->addTo(candidate);
+    if (!check.ok())
         return;
-    }
     if (store(candidate)) {
         field->clear();
         say(QStringLiteral("Kept: ") + QString::fromStdString(check.entry), false);
@@ -164,13 +143,10 @@ void KeepListPanel::removeSelected()
         say({}, false);
 }
 
-void KeepListPanel::siteTicked(QListWidgetItem* item)
+void KeepListPanel::siteTicked(const std::string& site, bool ticked)
 {
-    if (filling_)
-        return;
-    const std::string site = item->data(Qt::UserRole).toString().toStdString();
     KeepList candidate = list_;
-    if (item->checkState() == Qt::Checked)
+    if (ticked)
         candidate.add(site);
     else
         candidate.remove(site);
@@ -206,30 +182,14 @@ void KeepListPanel::showEntries()
 
 void KeepListPanel::showSites()
 {
-    filling_ = true;
-    sites->clear();
-    for (const auto& site : cookieSites_) {
-        auto* item = new QListWidgetItem(siteLine(site), sites);
-        item->setData(Qt::UserRole, QString::fromStdString(site.site));
-        const bool ownEntry = std::count(list_.entries().begin(), list_.entries().end(), site.site) != 0;
-        const bool kept = list_.keeps(site.site);
-        item->setCheckState(kept ? Qt::Checked : Qt::Unchecked);
+    sites->showSites([this](const std::string& site) {
+        const bool ownEntry = std::count(list_.entries().begin(), list_.entries().end(), site) != 0;
+        const bool kept = list_.keeps(site);
         // A site kept through another entry (a parent domain, a range) is unticked there.
-        if (kept && !ownEntry) {
-            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-            item->setToolTip(QStringLiteral("Kept by another entry of the list"));
-        }
-    }
-    if (cookieSites_.empty())
-        sites->addItem(QStringLiteral("No site has cookies in the last scan."));
-    filling_ = false;
-}
-
-void KeepListPanel::say(const QString& text, bool problem)
-{
-    message->setText(text);
-    message->setStyleSheet(problem ? QStringLiteral("color: #b3261e;") : QStringLiteral("color: #2f7d4f;"));
-    message->setVisible(!text.isEmpty());
+        if (kept && !ownEntry)
+            return CookieSiteList::Row{true, false, QStringLiteral("Kept by another entry of the list")};
+        return CookieSiteList::Row{kept, true, {}};
+    });
 }
 
 } // namespace sweepora::gui

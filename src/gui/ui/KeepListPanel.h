@@ -8,6 +8,8 @@
 #include "core/keep/KeepList.h"
 #include "core/keep/KeepListScan.h"
 #include "core/platform/UserDefaults.h"
+#include "gui/ui/CookieSiteList.h"
+#include "gui/ui/SiteField.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -37,27 +39,26 @@ public:
 
     QListWidget* entries;
     QPushButton* removeButton;
-    QLineEdit* field;
-    QPushButton* addButton;
-    QLabel* message;
-    QListWidget* sites;
+    SiteField* siteField;
+    QLineEdit* field;       // siteField's
+    QPushButton* addButton;  // siteField's
+    QLabel* message;        // siteField's
+    CookieSiteList* sites;
     QPushButton* closeButton;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void siteTicked(QListWidgetItem* item);
+    void siteTicked(const std::string& site, bool ticked);
     // Stores the candidate list; on success it becomes the list and the views follow.
     bool store(const KeepList& candidate);
     void showEntries();
     void showSites();
-    void say(const QString& text, bool problem);
+    void say(const QString& text, bool problem) { siteField->say(text, problem); }
 
     UserDefaults& defaults_;
-    std::vector<CookieSite> cookieSites_;
     KeepList list_;
-    bool filling_ = false;
 };
 
 } // namespace sweepora::gui

@@ -7,6 +7,8 @@
 #include "core/settings/SettingsModel.h"
 
 #include "core/extensions/AdwareSection.h"
+#include "core/forget/MatchedSites.h"
+#include "core/forget/SiteMatch.h"
 #include "core/selection/RowContents.h"
 #include "core/selection/TableHeights.h"
 #include "core/selection/TickRules.h"
@@ -14,6 +16,7 @@
 #include "gui/ui/CellTable.h"
 #include "gui/ui/DialogWindow.h"
 #include "gui/ui/ElidedLabel.h"
+#include "gui/ui/ForgetSitePanel.h"
 #include "gui/ui/Images.h"
 #include "gui/ui/KeepListPanel.h"
 #include "gui/ui/KeyboardUse.h"
@@ -63,6 +66,7 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
       settingsBox(new QFrame),
       btnRefresh(new QPushButton(QStringLiteral("Rescan"))),
       keepListButton(new QPushButton(QStringLiteral("Keep list…"))),
+      forgetSiteButton(new QPushButton(QStringLiteral("Forget a site…"))),
       helpButton(new QToolButton),
       rescanButton(new QToolButton),
       selectionTotal(new QLabel),
@@ -100,6 +104,8 @@ void ToolsViewController::layOutViews()
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     keepListButton->setObjectName(QStringLiteral("keepListButton"));
+    forgetSiteButton->setObjectName(QStringLiteral("forgetSiteButton"));
+    forgetSiteButton->setToolTip(QStringLiteral("Every trace of one site in every browser, the rest left"));
     helpButton->setObjectName(QStringLiteral("helpButton"));
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     rescanButton->setObjectName(QStringLiteral("rescanButton"));
@@ -200,12 +206,14 @@ void ToolsViewController::layOutViews()
     removeButton->setCursor(Qt::PointingHandCursor);
     removeButton->setMinimumSize(120, 34);
     for (QAbstractButton* b :
-         std::initializer_list<QAbstractButton*>{helpButton, rescanButton, btnRefresh, keepListButton, removeButton})
+         std::initializer_list<QAbstractButton*>{helpButton, rescanButton, btnRefresh, keepListButton,
+                                                 forgetSiteButton, removeButton})
         activateOnReturn(b);
     footerButtons_ = new QHBoxLayout;
     footerButtons_->setSpacing(10);
     footerButtons_->addWidget(btnRefresh);
     footerButtons_->addWidget(keepListButton);
+    footerButtons_->addWidget(forgetSiteButton);
     footerButtons_->addWidget(removeButton);
     auto* settingsRow = new QHBoxLayout;
     settingsRow->addWidget(settingsBox);
@@ -331,6 +339,7 @@ void ToolsViewController::wireTables()
     progressTimer_.setInterval(100);
     connect(&progressTimer_, &QTimer::timeout, this, &ToolsViewController::showCleanProgress);
     connect(keepListButton, &QPushButton::clicked, this, &ToolsViewController::showKeepList);
+    connect(forgetSiteButton, &QPushButton::clicked, this, &ToolsViewController::showForgetSite);
     connect(helpButton, &QToolButton::clicked, this, [this] {
         if (env_.getHelp)
             env_.getHelp();
@@ -371,6 +380,8 @@ void ToolsViewController::wireDriverAndClean()
         sayWhatStayed();
     };
     cleanController_.cleanFinished = [this](std::vector<NotCleaned> stayed) {
+        if (const auto forget = std::exchange(matchedForget_, nullptr))
+            stayed.insert(stayed.end(), forget->report.notCleaned.begin(), forget->report.notCleaned.end());
         notCleaned_ = std::move(stayed);
         showCleanProgress();
     };
@@ -387,10 +398,15 @@ void ToolsViewController::wireDriverAndClean()
         cleanPending_ = false;
         scannignIndicator->stopAnimation();
     };
-    if (env_.cleanOnWorker)
-        cleanController_.runClean = [this](std::function<void()> clean, std::function<void()> done) {
+    cleanController_.runClean = [this](std::function<void()> clean, std::function<void()> done) {
+        clean = withMatchedSitesForgotten(std::move(clean));
+        if (env_.cleanOnWorker) {
             runCleanOnWorker(std::move(clean), std::move(done));
-        };
+        } else {
+            clean();
+            done();
+        }
+    };
 }
 
 ToolsViewController::~ToolsViewController()
@@ -400,6 +416,8 @@ ToolsViewController::~ToolsViewController()
         NotificationCenter::defaultCenter().removeObserver(refreshObserver_);
     if (settingsObserver_)
         NotificationCenter::defaultCenter().removeObserver(settingsObserver_);
+    if (dismissObserver_)
+        NotificationCenter::defaultCenter().removeObserver(dismissObserver_);
     // A clean still running uses the sink and the file layer of the program, which go after
     // the view: stop it after its entry and wait for it.
     if (cleanDone_.valid()) {
@@ -414,7 +432,7 @@ void ToolsViewController::viewDidLoad()
     settingsBox->hide();
     settingsObserver_ = NotificationCenter::defaultCenter().addObserver(MakeStatusChangesNoti, [this] { reloadSettingsUI(); });
 
-    adultInfoView = new AdultHistoryInfoView(nullptr, env_.volume.layout());
+    adultInfoView = new AdultHistoryInfoView(nullptr, env_.volume.layout(), env_.keepListDefaults);
     popOverControllerAdult = new PopoverWidget(adultInfoView, this);
 
     // The settings application is queued; it runs after this set-up.
@@ -427,6 +445,8 @@ void ToolsViewController::viewDidLoad()
     selectionView->hide();
 
     refreshObserver_ = NotificationCenter::defaultCenter().addObserver("RefreshBrowser", [this] { refreshBrowser(); });
+    // The running-browsers panel closed without its Retry: a forget it held up is given up.
+    dismissObserver_ = NotificationCenter::defaultCenter().addObserver("DismissPanel", [this] { retryForget_ = nullptr; });
 
     reloadKeepList();
     driver_.resetAndAddavailbleApplications();
@@ -556,6 +576,12 @@ void ToolsViewController::cleanAndReloadData()
 
 void ToolsViewController::refreshBrowser()
 {
+    // The panel's Retry while it holds up a forget goes on with the forget, never with a clean.
+    if (retryForget_) {
+        const auto retry = retryForget_;
+        retry();
+        return;
+    }
     // A second Retry while the first one's clean runs must not start another.
     if (cleaning_ || cleanPending_)
         return;
@@ -725,12 +751,94 @@ void ToolsViewController::showKeepList()
     panel->open();
 }
 
+void ToolsViewController::showForgetSite()
+{
+    if (driver_.isScanRunningForDetails() || cleaning_ || cleanPending_)
+        return;
+    reloadKeepList();
+    // What the forget reads is copied here, where the scan's list may be read; the preview and
+    // the forget run on a worker.
+    auto sources = std::make_shared<const ForgetSources>(forgetSourcesOf(driver_.availbleApp()));
+    ForgetSiteWork work;
+    work.run = [sources, &files = env_.fileManager, &log = env_.log,
+                home = driver_.homeUrl()](const KeepList& sites, ForgetOptions options, bool write) {
+        HistoryRemoval history(nullptr, files, log);
+        const SiteMatch match(sites);
+        SiteForget forget(match, files, history, home, options);
+        return write ? forget.forget(*sources) : forget.preview(*sources);
+    };
+    work.browsersQuit = [this, browsers = SiteForget::browserCategories(driver_.availbleApp())](
+                            std::function<void()> goOn) { return forgetWhenBrowsersQuit(browsers, std::move(goOn)); };
+    work.keepList = env_.keepList ? env_.keepList->get() : KeepList();
+    work.homeFolder = driver_.homeUrl();
+    auto* panel = new ForgetSitePanel(std::move(work), cookieSitesOfScan(driver_.availbleApp(), driver_.homeUrl()),
+                                      env_.dispatch, window());
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    auto changed = std::make_shared<bool>(false);
+    panel->forgotten = [changed] { *changed = true; };
+    connect(panel, &QDialog::finished, this, [this, changed] {
+        // A running-browsers panel still up for the forget goes with it: its Retry would
+        // otherwise be a clean's.
+        if (std::exchange(retryForget_, nullptr))
+            env_.guardFrontEnd.disMissPanel();
+        // The list shows what the forget left.
+        if (*changed)
+            refreshBrowserData();
+    });
+    panel->open();
+}
+
+bool ToolsViewController::forgetWhenBrowsersQuit(const CategoryList& browsers, std::function<void()> goOn)
+{
+    auto running = [this, browsers] {
+        return BrowserGuard::runningBrowsersFor(browsers, env_.workspace.launchedApplicationNames(), false,
+                                                env_.volume, env_.log);
+    };
+    const auto entries = running();
+    if (entries.empty())
+        return true;
+    retryForget_ = [this, running, goOn = std::move(goOn)] {
+        if (const auto still = running(); !still.empty()) {
+            env_.guardFrontEnd.reloadPanel(still);
+            return;
+        }
+        const auto next = goOn;
+        retryForget_ = nullptr;
+        env_.guardFrontEnd.disMissPanel();
+        next();
+    };
+    env_.guardFrontEnd.displayPanel(entries);
+    return false;
+}
+
+std::function<void()> ToolsViewController::withMatchedSitesForgotten(std::function<void()> clean)
+{
+    matchedForget_.reset();
+    if (!env_.matchedSitesOfNextClean || !env_.keepListDefaults ||
+        !env_.keepListDefaults->boolForKey(kForgetMatchedSitesKey).value_or(false))
+        return clean;
+    std::shared_ptr<MatchedSites> matched = env_.matchedSitesOfNextClean();
+    if (!matched)
+        return clean;
+    auto result = std::make_shared<MatchedForget>();
+    matchedForget_ = result;
+    return [clean = std::move(clean), matched, result, sources = forgetSourcesOf(driver_.availbleApp()),
+            keep = env_.keepList ? env_.keepList->get() : KeepList(), &progress = cleanController_.progress(),
+            &files = env_.fileManager, &log = env_.log, home = driver_.homeUrl()] {
+        clean();
+        // A cancelled clean goes no further.
+        if (!progress.cancelled())
+            *result = forgetMatchedSites(*matched, sources, keep, files, log, home, true);
+    };
+}
+
 void ToolsViewController::updateStatus()
 {
     const bool scanning = driver_.isScanRunningForDetails();
     btnRefresh->setEnabled(!scanning && !cleaning_ && !cleanPending_);
     // The panel lists the sites of a whole scan.
     keepListButton->setEnabled(env_.keepList && env_.keepListDefaults && !scanning && !cleaning_ && !cleanPending_);
+    forgetSiteButton->setEnabled(!scanning && !cleaning_ && !cleanPending_);
     rescanButton->setEnabled(!scanning && !cleaning_ && !cleanPending_);
     if (cleaning_ || cleanPending_)
         statusText->setText(QStringLiteral("Removing the selected data…"));

@@ -27,6 +27,11 @@
 #include <memory>
 #include <optional>
 
+namespace sweepora {
+class MatchedSites;
+struct MatchedForget;
+} // namespace sweepora
+
 namespace sweepora::gui {
 
 class AdultHistoryInfoView;
@@ -60,6 +65,10 @@ struct ToolsEnvironment {
     // either, the "Keep list…" button is disabled.
     SharedKeepList* keepList = nullptr;
     UserDefaults* keepListDefaults = nullptr;
+    // The sites the next clean's adult-history removal will match, told as it matches them, for
+    // the clean to forget them too when the setting beside the keep list says so; empty (or
+    // null) where the clean's removal tells nothing.
+    std::function<std::shared_ptr<MatchedSites>()> matchedSitesOfNextClean;
 };
 
 class ToolsViewController final : public QWidget {
@@ -95,6 +104,8 @@ public:
     void rescanIfDataChanged();
     // The "Keep list…" button: the keep list's panel over the main window.
     void showKeepList();
+    // The "Forget a site…" button: the forget panel over the main window, on the last scan.
+    void showForgetSite();
 
     // Called by the scan after every appended category and at scan start.
     void setHeightDetails();
@@ -127,6 +138,7 @@ public:
     QFrame* settingsBox;
     QPushButton* btnRefresh;
     QPushButton* keepListButton;
+    QPushButton* forgetSiteButton;
     QToolButton* helpButton;
     QToolButton* rescanButton;
     QLabel* selectionTotal;  // the size of what is ticked
@@ -167,6 +179,12 @@ private:
     bool reloadKeepList();
     // The alert that a clean did not start because the keep list cannot be read.
     void sayKeepListUnreadable();
+    // The clean, and after it, when the setting is on, the forget of the sites its adult-history
+    // removal matched (before the rescan, which then shows what is left).
+    std::function<void()> withMatchedSitesForgotten(std::function<void()> clean);
+    // The forget panel's guard: true when none of the browsers runs; otherwise the
+    // running-browsers panel, whose Retry then goes on with the forget once they have quit.
+    bool forgetWhenBrowsersQuit(const CategoryList& browsers, std::function<void()> goOn);
 
     ToolsEnvironment env_;
     ScanDriver driver_;
@@ -200,6 +218,11 @@ private:
     std::size_t ticksRestoredUpTo_ = 0;
     NotificationCenter::Token refreshObserver_ = 0;
     NotificationCenter::Token settingsObserver_ = 0;
+    NotificationCenter::Token dismissObserver_ = 0;
+    // While the running-browsers panel holds up a forget, its Retry is the forget's.
+    std::function<void()> retryForget_;
+    // What the forget of the matched sites did in the clean under way.
+    std::shared_ptr<MatchedForget> matchedForget_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
