@@ -231,7 +231,7 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
     CategoryList& categories = session.driver.availbleApp();
     const ItemList ticked = tickedItems(categories);
     const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
-        return !i->AllList && i->Path && i->kind == ItemKind::AdultHistory && i->browser;
+        return i->isAdultHistory() && i->browser;
     });
     // Without a list no row matches; say so rather than let the history look cleaned.
     if (historyTicked && !haveWords)

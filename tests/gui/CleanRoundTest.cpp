@@ -44,8 +44,8 @@ private slots:
         Desktop::click(d.cell("Safari")->detailsButton);
         Desktop::click(d.detailsCell(d.detailsRowOf("Bookmarks"))->checkBox);
         Desktop::click(d.view().selectionView->doneButton);
-        QCOMPARE(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->isChecked, kMixed);
-        const std::string oldSize = *d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->Size;
+        QCOMPARE(d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->check, CheckState::Mixed);
+        const std::string oldSize = *d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->size;
         const auto before = d.list().front();
         Desktop::click(d.view().removeButton);
         QCOMPARE(d.asked.size(), std::size_t(1));
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(exists(d.volume.home(".Trash/old.txt")));
         // The list was rebuilt: new records, every category ticked again, a smaller Safari.
         QVERIFY(d.list().front() != before);
-        QVERIFY(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->Size != oldSize);
+        QVERIFY(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->size != oldSize);
         QVERIFY(!d.view().scannignIndicator->isAnimating());
         QVERIFY(d.view().removeButton->isEnabled());
     }

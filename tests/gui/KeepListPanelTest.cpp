@@ -184,7 +184,7 @@ private slots:
         QVERIFY(row >= 0);
         QCOMPARE(d.detailsCell(row)->keepsText->text(), QStringLiteral("keeps 1 site"));
         QVERIFY(!d.detailsCell(row)->keepsText->isHidden());
-        const auto& item = d.view().toolsSelectedDic()->items()[static_cast<std::size_t>(row)];
+        const auto& item = d.view().toolsSelectedDic()->items[static_cast<std::size_t>(row)];
         QVERIFY(item->bytes && *item->bytes < sweepora::test::TempVolume::allocated(cookies));
         Desktop::click(d.view().selectionView->doneButton);
 

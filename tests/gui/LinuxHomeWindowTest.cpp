@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(subtitleOf(*app), QString::fromStdString("This computer (" + home.home() + ")"));
         QStringList names;
         for (const auto& category : app->toolsViewController()->availbleApp())
-            names << QString::fromStdString(category->name());
+            names << QString::fromStdString(category->name);
         QVERIFY2(names.contains(QStringLiteral("Chromium")), qPrintable(names.join(", ")));
         QVERIFY(!names.contains(QStringLiteral("Safari")));
     }

@@ -171,12 +171,12 @@ private slots:
         QCOMPARE(view.selectionTotal->text(),
                  QString::fromStdString(selectionTotalText(summarizeSelection(d.list()))));
         QVERIFY(view.selectionTotal->text().endsWith(
-            QStringLiteral(" in %1 ticked items").arg(system->items().size())));
+            QStringLiteral(" in %1 ticked items").arg(system->items.size())));
         // An item unticked in the details panel counts at once, before Done.
         Desktop::click(d.cell("System")->detailsButton);
         Desktop::click(d.detailsCell(0)->checkBox);
         QVERIFY(view.selectionTotal->text().endsWith(
-            QStringLiteral(" in %1 ticked items").arg(system->items().size() - 1)));
+            QStringLiteral(" in %1 ticked items").arg(system->items.size() - 1)));
         Desktop::click(view.selectionView->doneButton);
     }
 
@@ -268,25 +268,25 @@ private slots:
         d.app->window()->show();
         QVERIFY(QTest::qWaitFor([&] { return d.list().empty() || d.list().front() != before; }, 3000));
         QVERIFY(d.waitForScan());
-        auto state = [&d](const char* name) { return *d.list()[static_cast<std::size_t>(d.rowOf(name))]->isChecked; };
-        auto itemState = [&d](const char* category, const char* item) {
-            for (const auto& i : d.list()[static_cast<std::size_t>(d.rowOf(category))]->items())
-                if (i->NameText == item)
-                    return i->isChecked;
-            return -2;
+        auto state = [&d](const char* name) { return d.list()[static_cast<std::size_t>(d.rowOf(name))]->check; };
+        auto itemState = [&d](const char* category, const char* item) -> std::optional<CheckState> {
+            for (const auto& i : d.list()[static_cast<std::size_t>(d.rowOf(category))]->items)
+                if (i->name == item)
+                    return i->check;
+            return std::nullopt;
         };
-        QCOMPARE(state("Safari"), kMixed);
-        QCOMPARE(itemState("Safari", "History"), kUnchecked);
-        QCOMPARE(itemState("Safari", "Cookies"), kChecked);
-        QCOMPARE(state("Browser Extensions"), kUnchecked);
-        QCOMPARE(state("System"), kChecked);
+        QCOMPARE(state("Safari"), CheckState::Mixed);
+        QCOMPARE(itemState("Safari", "History"), CheckState::Unticked);
+        QCOMPARE(itemState("Safari", "Cookies"), CheckState::Ticked);
+        QCOMPARE(state("Browser Extensions"), CheckState::Unticked);
+        QCOMPARE(state("System"), CheckState::Ticked);
 
         const auto second = d.list().front();
         QTest::keyClick(d.app->window(), Qt::Key_F5);
         QVERIFY(QTest::qWaitFor([&] { return d.list().empty() || d.list().front() != second; }, 3000));
         QVERIFY(d.waitForScan());
-        QCOMPARE(itemState("Safari", "History"), kUnchecked);
-        QCOMPARE(state("Browser Extensions"), kUnchecked);
+        QCOMPARE(itemState("Safari", "History"), CheckState::Unticked);
+        QCOMPARE(state("Browser Extensions"), CheckState::Unticked);
         QVERIFY(view.rescanButton->isEnabled());
     }
 
@@ -504,7 +504,7 @@ private slots:
         view->popOverControllerAdult->hide();
         // The System row shows no Finder face.
         for (int row = 0; row < static_cast<int>(view->availbleApp().size()); ++row)
-            if (view->availbleApp()[static_cast<std::size_t>(row)]->name() == "System")
+            if (view->availbleApp()[static_cast<std::size_t>(row)]->name == "System")
                 QVERIFY(!view->categoryCell(row)->imageIcon->pixmap().isNull());
     }
 };

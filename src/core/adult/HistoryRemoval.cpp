@@ -712,10 +712,10 @@ HistoryResult HistoryRemoval::deleteHistory(const Browser& browser, HistoryRows 
 
 std::optional<HistoryResult> HistoryRemoval::deleteForItem(const ScanItem& item)
 {
-    const auto rows = historyRowsOf(item);
-    if (!rows || !item.browser || !item.Path)
+    const HistoryItem* history = item.history();
+    if (!history || !item.browser)
         return std::nullopt;
-    return deleteHistory(*item.browser, *rows, *item.Path);
+    return deleteHistory(*item.browser, history->rows, history->database);
 }
 
 // ---- The preview: the same checks, the same reads, nothing written -----------------------------

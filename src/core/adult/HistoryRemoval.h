@@ -93,7 +93,7 @@ public:
     // words may be null (no list): then no row matches.
     HistoryRemoval(std::shared_ptr<const WordList> words, FileManager& fileManager, SystemLog& log);
 
-    // Each takes the database location (an adult-history item's "Path") and returns when done.
+    // Each takes the database location (an adult-history item's database) and returns when done.
     HistoryOutcome deleteSafariAdultHistory(const std::string& path);
     HistoryOutcome deleteChromeAdultHistory(const std::string& path);   // also "Current Session", "Current Tabs"
     HistoryOutcome deleteFireFoxAdultHistory(const std::string& path);
@@ -106,7 +106,7 @@ public:
     // The removal of the rows asked for from the browser's history database at `path`. Every
     // file it could not clean is in the result, and in the log ("History not cleaned: PATH (why)").
     HistoryResult deleteHistory(const Browser& browser, HistoryRows rows, const std::string& path);
-    // The same for a history item (its browser, its kind, its "Path"); nothing for an item of
+    // The same for a history item (its browser, its rows, its database); nothing for an item of
     // files or of no browser, which the removal leaves alone.
     std::optional<HistoryResult> deleteForItem(const ScanItem& item);
 

@@ -48,12 +48,12 @@ void SweepTick::cleanSelected(const CategoryList& categories)
     for (const auto& category : categories) {
         if (!category)
             continue;
-        for (const auto& item : category->items()) {
-            if (!item || item->isChecked != kChecked || !item->Path || item->kind != ItemKind::AdultHistory ||
-                !item->browser)
+        for (const auto& item : category->items) {
+            if (!item || item->check != CheckState::Ticked || !item->isAdultHistory() || !item->browser)
                 continue;
+            const HistoryItem& history = *item->history();
             // The removal logs every file it could not clean ("History not cleaned: PATH (why)").
-            SweepRemoval report{order++, item->browser, item->historyProfile, *item->Path};
+            SweepRemoval report{order++, item->browser, history.profile, history.database};
             dispatch_.global([removal, done = removalDone, report = std::move(report)]() mutable {
                 HistoryResult result = removal->deleteHistory(*report.browser, HistoryRows::Adult, report.path);
                 report.outcome = result.outcome;

@@ -143,7 +143,7 @@ struct BrowserLayout {
     std::vector<ItemRule> sharedItems = {};
     // An item of each profile, last, that removes the rows of the browser's history database
     // and the pages of its companion stores (every row matches) and keeps what the history
-    // removal keeps (bookmarked places): its "Path" is the profile's history database and its
+    // removal keeps (bookmarked places): its database is the profile's history database and its
     // size is that of `historyItemFiles` (profile-relative). None when `historyItemName` is null.
     const char* historyItemName = nullptr;
     std::vector<const char*> historyItemFiles = {};

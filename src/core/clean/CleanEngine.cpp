@@ -4,16 +4,27 @@
 
 #include <array>
 #include <string_view>
+#include <variant>
 
 namespace sweepora {
+
+namespace {
+
+// The clean's dispatch on an item's content: one handler per kind.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+} // namespace
 
 CategoryList selectedCategories(const CategoryList& categories)
 {
     CategoryList selected;
     for (const auto& category : categories) {
-        if (!category || !category->isChecked)
+        if (!category || category->isPromotionRow())
             continue;
-        if (*category->isChecked == kChecked || *category->isChecked == kMixed)
+        if (category->check == CheckState::Ticked || category->check == CheckState::Mixed)
             selected.push_back(category);
     }
     return selected;
@@ -26,8 +37,8 @@ ItemList tickedItems(const CategoryList& categories)
         if (!category)
             continue;
         // The category's own state is not consulted: an item goes when it is ticked.
-        for (const auto& item : category->items())
-            if (item && item->isChecked == kChecked)
+        for (const auto& item : category->items)
+            if (item && item->check == CheckState::Ticked)
                 ticked.push_back(item);
     }
     return ticked;
@@ -51,18 +62,17 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
         // not reached).
         const std::uint64_t interruptedBefore = progress ? progress->removal().interrupted() : 0;
         bool reachedEveryPath = true;
-        // "AllList" is looked at first; an item never carries both keys.
-        if (item->AllList) {
-            for (const auto& path : *item->AllList) {
-                if (stopped()) {
-                    reachedEveryPath = false;
-                    break;
-                }
-                sink.removePath(path);
-            }
-        } else if (item->Path) {
-            sink.removeHistory(*item);
-        }
+        std::visit(Overloaded{[&](const FileItem& files) {
+                                  for (const auto& path : files.paths) {
+                                      if (stopped()) {
+                                          reachedEveryPath = false;
+                                          break;
+                                      }
+                                      sink.removePath(path);
+                                  }
+                              },
+                              [&](const HistoryItem& history) { sink.removeHistory(*item, history); }},
+                   item->content);
         if (progress && reachedEveryPath && progress->removal().interrupted() == interruptedBefore)
             progress->endItem(*item);
     }

@@ -59,7 +59,7 @@ void CleanProgress::beginItem(const ScanItem& item)
     currentItemBytes_ = sizeOf(item);
     removedAtItemStart_ = removal_.bytes();
     std::lock_guard lock(nameMutex_);
-    currentItem_ = item.NameText;
+    currentItem_ = item.name;
 }
 
 void CleanProgress::endItem(const ScanItem& item)

@@ -24,7 +24,10 @@ public:
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
     void removePath(const std::string& path) override { clean().removePath(path); }
-    void removeHistory(const ScanItem& item) override { clean().removeHistory(item); }
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override
+    {
+        clean().removeHistory(item, history);
+    }
     // Ends the clean: the next call begins another, with the keep list then in use.
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 

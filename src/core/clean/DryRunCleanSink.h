@@ -50,40 +50,40 @@ public:
     }
     // Only an item of a browser the history removal knows is searched; any other is left alone
     // there too.
-    void removeHistory(const ScanItem& item) override
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override
     {
-        const auto rows = historyRowsOf(item);
-        if (!rows || !item.browser || !item.Path || isGone(*item.Path))
+        if (!item.browser || isGone(history.database))
             return;
-        const std::string& databasePath = *item.Path;
-        const std::string& nameText = item.NameText;
+        const std::string& databasePath = history.database;
+        const std::string& nameText = item.name;
         const Browser* browser = item.browser;
+        const HistoryRows rows = history.rows;
         const HistoryOutcome outcome = historyRemoval_.checkDatabase(databasePath);
         if (outcome == HistoryOutcome::NotFound)
             return;
         if (outcome != HistoryOutcome::Done) {
-            entries_.push_back({Entry::Kind::History, databasePath, nameText, describe(outcome), {}, browser, *rows});
+            entries_.push_back({Entry::Kind::History, databasePath, nameText, describe(outcome), {}, browser, rows});
             return;
         }
-        const auto plan = historyRemoval_.planHistory(*browser, *rows, databasePath,
+        const auto plan = historyRemoval_.planHistory(*browser, rows, databasePath,
                                                       [this](const std::string& p) { return isGone(p); });
         // A database found unreadable when read is refused as the clean would refuse it.
         std::string refusal;
         for (const auto& change : plan)
             if (change.path == databasePath && change.kind == PlannedChange::Kind::Refused)
                 refusal = change.how;
-        entries_.push_back({Entry::Kind::History, databasePath, nameText, refusal, {}, browser, *rows});
+        entries_.push_back({Entry::Kind::History, databasePath, nameText, refusal, {}, browser, rows});
         for (const auto& change : plan) {
             switch (change.kind) {
             case PlannedChange::Kind::Rewrite:
-                entries_.push_back({Entry::Kind::Change, change.path, nameText, {}, change.how, browser, *rows});
+                entries_.push_back({Entry::Kind::Change, change.path, nameText, {}, change.how, browser, rows});
                 break;
             case PlannedChange::Kind::Remove:
                 addRemoval(change.path, {});
                 break;
             case PlannedChange::Kind::Refused:
                 if (change.path != databasePath)
-                    entries_.push_back({Entry::Kind::Change, change.path, nameText, change.how, {}, browser, *rows});
+                    entries_.push_back({Entry::Kind::Change, change.path, nameText, change.how, {}, browser, rows});
                 break;
             }
         }

@@ -20,7 +20,7 @@ public:
     }
 
     void removePath(const std::string& path) override;
-    void removeHistory(const ScanItem& item) override;
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override;
 
     // What stayed, in clean order: paths refused or not (wholly) removable, databases not
     // cleaned. A path that was already gone is not among them. The clean itself goes on past

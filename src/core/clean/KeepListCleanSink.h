@@ -33,7 +33,7 @@ public:
     }
 
     void removePath(const std::string& path) override;
-    void removeHistory(const ScanItem& item) override { inner_.removeHistory(item); }
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override { inner_.removeHistory(item, history); }
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 
     // The stores that kept something or were left, in clean order (a store that kept

@@ -1,5 +1,6 @@
 #pragma once
-// The promotion row that ends every scan: a record with only "Type" = "Scan".
+// The promotion row that ends every scan: a category of its own kind, with no name, items or
+// size.
 
 #include "core/platform/Workspace.h"
 #include "core/model/ScanEnv.h"

@@ -94,25 +94,25 @@ ScanCategoryPtr addBrowserExtensionsDetails(const ScanEnv& env)
 
     // Built directly: the details panel draws it like a header whatever files it holds.
     auto reset = std::make_shared<ScanItem>();
-    reset->NameText = "Reset Browsers Preferences to Defaults";
-    reset->AllList = std::move(preferences);
-    reset->isHeader = false;
-    reset->isChecked = kChecked;
+    reset->name = "Reset Browsers Preferences to Defaults";
+    reset->content = FileItem{std::move(preferences)};
+    reset->header = true;
+    reset->check = CheckState::Ticked;
     rows.push_back(std::move(reset));
 
     for (auto& row : rows) {
-        row->isEnabled = true;
+        row->enabled = true;
         row->sizeText = "";
     }
 
     auto category = std::make_shared<ScanCategory>();
-    category->Name = kBrowserExtensionsCategoryName;
-    category->List = std::move(rows);
-    category->Size = "";
-    category->Img = ImageRef::resource("Browser_ext");
-    category->isChecked = kChecked;
-    category->isEnabled = true;
-    category->isFromAdware = true;
+    category->kind = CategoryKind::Extensions;
+    category->name = kBrowserExtensionsCategoryName;
+    category->items = std::move(rows);
+    category->size = "";
+    category->image = ImageRef::resource("Browser_ext");
+    category->check = CheckState::Ticked;
+    category->enabled = true;
     return category;
 }
 

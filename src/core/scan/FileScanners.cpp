@@ -143,20 +143,20 @@ ItemList buildSharedItems(const ScanEnv& env, const std::vector<ItemRule>& rules
 }
 
 // The item that removes every history row of a profile's database and keeps the bookmarked
-// places: "Path" is the database; its size is that of the files it rewrites.
+// places: its database is the profile's history; its size is that of the files it rewrites.
 ScanItemPtr historyRowsItem(const BrowserLayout& layout, const std::string& profileFolder)
 {
     auto item = std::make_shared<ScanItem>();
-    item->NameText = layout.historyItemName;
-    item->kind = ItemKind::EveryHistoryRow;
-    item->isChecked = kChecked;
-    item->isEnabled = true;
-    item->isHeader = true;
-    item->Path = joinPath(profileFolder, layout.history.path);  // the database in each profile
+    item->name = layout.historyItemName;
+    item->check = CheckState::Ticked;
+    item->enabled = true;
+    item->header = false;
     std::vector<std::string> files;
     for (const char* file : layout.historyItemFiles)
         files.push_back(joinPath(profileFolder, file));
-    item->rewrittenFiles = std::move(files);
+    item->content = HistoryItem{.rows = HistoryRows::All,
+                                .database = joinPath(profileFolder, layout.history.path),  // in each profile
+                                .rewrittenFiles = std::move(files)};
     return item;
 }
 
@@ -319,8 +319,8 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     for (auto& item : items) {
         item->browser = &browser;
         for (const char* unticked : layout.untickedItems)
-            if (item->NameText == unticked)
-                item->isChecked = kUnchecked;
+            if (item->name == unticked)
+                item->check = CheckState::Unticked;
     }
     return items;
 }
@@ -333,8 +333,8 @@ std::vector<std::string> pathsHeldElsewhere(const ScanEnv& env)
     for (const Browser* application : registeredEntries())
         if (const auto items = browserItems(env, *application))
             for (const auto& item : *items)
-                if (item->AllList)
-                    held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+                if (const FileItem* files = item->files())
+                    held.insert(held.end(), files->paths.begin(), files->paths.end());
     for (const auto& rule : systemRulesOf(env))
         for (const auto& source : rule.sources)
             if (source.source != Source::EntriesLessHeld)

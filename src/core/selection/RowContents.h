@@ -38,7 +38,7 @@ struct CategoryRowContents {
     bool scanButtonVisible = false;
     bool infoButtonVisible = false;
     std::string detailsButtonImage = kDetailsButtonImage;
-    int checkState = kUnchecked;    // 1 on, 0 off, -1 mixed
+    CheckState checkState = CheckState::Unticked;
     bool enabled = false;           // the check box and the details button
 };
 
@@ -50,7 +50,7 @@ struct DetailsRowContents {
     std::string sizeText;           // "≥ 35 MB" when part of the item could not be read
     std::string sizeToolTip;        // says why, then
     std::string keepsText;          // "keeps 3 sites" when the keep list keeps some of the item
-    int checkState = kUnchecked;
+    CheckState checkState = CheckState::Unticked;
     bool checkEnabled = false;
 };
 

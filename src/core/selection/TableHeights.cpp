@@ -20,8 +20,8 @@ bool isCategoryTableHidden(std::size_t rows)
 DetailsTableLayout detailsTableLayout(const ScanCategory& category)
 {
     DetailsTableLayout layout;
-    const bool grouped = category.isFromAdware.value_or(false);
-    const std::size_t count = category.items().size();
+    const bool grouped = category.grouped();
+    const std::size_t count = category.items.size();
     if (grouped) {
         layout.rowHeight = kGroupedDetailsRowHeight;
         layout.alternatingRowBackgrounds = false;

@@ -445,7 +445,7 @@ int ToolsViewController::numberOfRowsInTableView(const CellTable* table) const
     if (table == toolsTable)
         return static_cast<int>(driver_.availbleApp().size());
     if (selectionView && table == selectionView->table)
-        return toolsSelectedDic_ ? static_cast<int>(toolsSelectedDic_->items().size()) : 0;
+        return toolsSelectedDic_ ? static_cast<int>(toolsSelectedDic_->items.size()) : 0;
     return 0;
 }
 
@@ -461,8 +461,8 @@ void ToolsViewController::fillCategoryCell(ToolsCell* cell, int row)
 void ToolsViewController::fillDetailsCell(ToolsSelectionCell* cell, int row)
 {
     const ScanItem* item = nullptr;
-    if (toolsSelectedDic_ && row < static_cast<int>(toolsSelectedDic_->items().size()))
-        item = toolsSelectedDic_->items()[static_cast<std::size_t>(row)].get();
+    if (toolsSelectedDic_ && row < static_cast<int>(toolsSelectedDic_->items.size()))
+        item = toolsSelectedDic_->items[static_cast<std::size_t>(row)].get();
     cell->apply(detailsRowContents(item));
     cell->checkBox->setProperty("tag", row);
 }
@@ -494,7 +494,7 @@ void ToolsViewController::showDetailsFor(int row)
         return;
     toolsSelectedDic_ = list[static_cast<std::size_t>(row)];
     selectionView->setGeometry(rect());
-    selectionView->titleText->setText(QString::fromStdString(toolsSelectedDic_->name()));
+    selectionView->titleText->setText(QString::fromStdString(toolsSelectedDic_->name));
     selectionView->show();
     selectionView->raise();
     toolsTable->verticalScrollBar()->setValue(8);
@@ -512,7 +512,7 @@ void ToolsViewController::showDetailsFor(int row)
 void ToolsViewController::selectionCheckBoxAction(int row)
 {
     ToolsSelectionCell* cell = detailsCell(row);
-    if (!toolsSelectedDic_ || !cell || row < 0 || row >= static_cast<int>(toolsSelectedDic_->items().size()))
+    if (!toolsSelectedDic_ || !cell || row < 0 || row >= static_cast<int>(toolsSelectedDic_->items.size()))
         return;
     sweepora::selectionCheckBoxAction(*toolsSelectedDic_, static_cast<std::size_t>(row), cell->checkBox->state());
     selectionView->table->reloadData();

@@ -240,7 +240,7 @@ TEST_P(NoTraceTest, FirefoxHistoryItemForgetsEveryPageButTheBookmarkedOnes)
     const auto [places, current, backup] = makeFirefoxProfile(v, profile);
     const std::string session = test::readAll(current);
 
-    const auto result = removal().deleteForItem(*test::historyItem(firefoxBrowser(), places, kChecked, ItemKind::EveryHistoryRow));
+    const auto result = removal().deleteForItem(*test::historyItem(firefoxBrowser(), places, CheckState::Ticked, HistoryRows::All));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->outcome, HistoryOutcome::Done);
     EXPECT_EQ(result->notCleaned, std::vector<StoreNotCleaned>{});
@@ -268,14 +268,14 @@ TEST_P(NoTraceTest, FirefoxHistoryItemForgetsEveryPageButTheBookmarkedOnes)
 TEST_P(NoTraceTest, TheRowsRemovedAreTheHistoryRowsDeletedNotTheBookmarkedOnesKept)
 {
     const struct {
-        ItemKind item;
+        HistoryRows item;
         std::size_t rows;
-    } cases[] = {{ItemKind::AdultHistory, 1}, {ItemKind::EveryHistoryRow, 2}};
+    } cases[] = {{HistoryRows::Adult, 1}, {HistoryRows::All, 2}};
     int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.item == ItemKind::AdultHistory ? "Firefox Adult History" : "History");
+        SCOPED_TRACE(c.item == HistoryRows::Adult ? "Firefox Adult History" : "History");
         const auto profile = makeFirefoxProfile(v, v.home("Firefox/p" + std::to_string(n++) + ".default-release"));
-        const auto item = test::historyItem(firefoxBrowser(), profile.places, kChecked, c.item);
+        const auto item = test::historyItem(firefoxBrowser(), profile.places, CheckState::Ticked, c.item);
         const auto first = removal().deleteForItem(*item);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->outcome, HistoryOutcome::Done);

@@ -264,12 +264,13 @@ std::vector<Case> cases()
 // "" without such an item.
 std::string pathOf(const ScanCategory& category, const std::string& name)
 {
-    for (const auto& item : category.items()) {
-        if (item->NameText != name)
+    for (const auto& item : category.items) {
+        if (item->name != name)
             continue;
-        if (item->Path)
-            return *item->Path;
-        return item->AllList && !item->AllList->empty() ? item->AllList->front() : std::string();
+        if (const auto database = test::databaseOf(*item))
+            return *database;
+        const auto files = test::pathsOf(*item);
+        return files && !files->empty() ? files->front() : std::string();
     }
     return {};
 }
@@ -308,7 +309,7 @@ TEST(ProfileInUse, TheIniFilesChooseTheProfileOnBothLayouts)
                     addOns.push_back(name);
             EXPECT_EQ(addOns, std::vector<std::string>{"Add-on of " + inUse + " v1"});
             const auto preferences =
-                itemNamed(*extensions, "Reset Browsers Preferences to Defaults").AllList.value_or(std::vector<std::string>{});
+                test::pathsOf(itemNamed(*extensions, "Reset Browsers Preferences to Defaults")).value_or(std::vector<std::string>{});
             EXPECT_NE(std::find(preferences.begin(), preferences.end(), folder + "/prefs.js"), preferences.end());
             EXPECT_EQ(std::count_if(preferences.begin(), preferences.end(),
                                     [](const std::string& p) { return p.ends_with("/prefs.js"); }),

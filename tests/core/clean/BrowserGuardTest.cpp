@@ -11,11 +11,14 @@ namespace {
 using test::categoryOf;
 
 // Every item of the category names the same database: the guard looks only at their browsers.
-ScanCategoryPtr adultHistory(int chrome, int safari, int firefox)
+// Each flag says whether the browser's item is ticked.
+ScanCategoryPtr adultHistory(bool chrome, bool safari, bool firefox)
 {
-    return categoryOf("Adult History", kChecked,
-                      {test::historyItem(chromeBrowser(), "/db", chrome), test::historyItem(safariBrowser(), "/db", safari),
-                       test::historyItem(firefoxBrowser(), "/db", firefox)});
+    const auto tick = [](bool ticked) { return ticked ? CheckState::Ticked : CheckState::Unticked; };
+    return categoryOf("Adult History", CheckState::Ticked,
+                      {test::historyItem(chromeBrowser(), "/db", tick(chrome)),
+                       test::historyItem(safariBrowser(), "/db", tick(safari)),
+                       test::historyItem(firefoxBrowser(), "/db", tick(firefox))});
 }
 
 const Volume kVolume("/vol", "ann");

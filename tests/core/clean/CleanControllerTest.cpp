@@ -4,6 +4,7 @@
 #include "core/platform/RunLoopDispatch.h"
 #include "support/Gate.h"
 #include "support/RecordBuilders.h"
+#include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
 
@@ -35,7 +36,7 @@ struct Flow {
                             gate.wait();
                             --inStep;
                             return test::categoryOf(
-                                safariBrowser(), kChecked,
+                                safariBrowser(), CheckState::Ticked,
                                 {test::fileItem("History", {"/history-" + std::to_string(scans.load())})});
                         }}}};
     test::RecordingWorkspace workspace;
@@ -81,7 +82,7 @@ TEST(CleanController, ConfirmedCleansAfterTheDelayThenRescans)
     EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm", "spinner on", "remove /history-1",
                                                         "spinner off", "scan 2"}));
     ASSERT_EQ(f.driver.availbleApp().size(), 1u);
-    EXPECT_EQ(*f.driver.availbleApp()[0]->items()[0]->AllList, std::vector<std::string>{"/history-2"});
+    EXPECT_EQ(*test::pathsOf(*f.driver.availbleApp()[0]->items[0]), std::vector<std::string>{"/history-2"});
 }
 
 TEST(CleanController, RunningBrowsersShowThePanelAndCleanNothing)

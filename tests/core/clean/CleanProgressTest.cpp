@@ -219,7 +219,10 @@ struct CancellingSink final : CleanSink {
         if (path == cancelAfter)
             cancel();
     }
-    void removeHistory(const ScanItem& item) override { inner.removeHistory(item); }
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override
+    {
+        inner.removeHistory(item, history);
+    }
     std::vector<NotCleaned> takeNotCleaned() override { return inner.takeNotCleaned(); }
 };
 
@@ -236,7 +239,7 @@ TEST(CleanProgress, ControllerCancelIsReportedAsCancelled)
     const std::string thumbnails = v.home("Thumbnails");
     ScanDriver driver{v.volume(), files, dispatch,
                       {{"System", [&](const ScanEnv&) {
-                            return test::categoryOf("System", kChecked,
+                            return test::categoryOf("System", CheckState::Ticked,
                                                     {test::fileItem("Caches", {caches}),
                                                      test::fileItem("Thumbnails", {thumbnails})});
                         }}}};

@@ -22,10 +22,8 @@ TEST(AdwareSection, EveryScanEndsWithThePromotionRowAlone)
     ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 20s));
     ASSERT_FALSE(driver.availbleApp().empty());
     const ScanCategory& last = *driver.availbleApp().back();
-    EXPECT_EQ(last.Type, "Scan");
-    EXPECT_FALSE(last.Name || last.List || last.Size || last.Img || last.isChecked || last.isEnabled ||
-                 last.isFromAdware || last.bytes);
     EXPECT_TRUE(last.isPromotionRow());
+    EXPECT_TRUE(last.name.empty() && last.items.empty() && !last.size && !last.image && !last.bytes);
     for (std::size_t i = 0; i + 1 < driver.availbleApp().size(); ++i)
         EXPECT_FALSE(driver.availbleApp()[i]->isPromotionRow());
 }

@@ -101,7 +101,7 @@ TEST(HistoryRemovalFault, ASweepTickAndACleanAtOnceRemoveEveryMatchingRowOnce)
         }
         v.write(chromeProfile + "/Current Session", "s");
         const CategoryList list = {addAdultContent(ScanEnv{v.volume(), fm})};
-        ASSERT_EQ(list[0]->items().size(), 3u);
+        ASSERT_EQ(list[0]->items.size(), 3u);
 
         std::latch start(2);
         std::thread clean([&] {

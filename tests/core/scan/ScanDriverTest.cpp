@@ -31,7 +31,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& c : list)
-            out.push_back(c->isPromotionRow() ? "<promotion>" : c->name());
+            out.push_back(c->isPromotionRow() ? "<promotion>" : c->name);
         return out;
     }
     void runToEnd(ScanDriver& driver)
@@ -63,11 +63,10 @@ TEST_F(ScanDriverTest, TheTableOnlyEverSeesWholeSizedCategories)
     driver.setHeightDetails = [&] {
         sizes.push_back(driver.availbleApp().size());
         for (const auto& c : driver.availbleApp()) {
-            if (!c->Size || c->name() == "Browser Extensions")
+            if (!c->size || c->name == "Browser Extensions")
                 continue;
-            EXPECT_TRUE(c->isEnabled.has_value()) << c->name();
-            for (const auto& item : c->items())
-                EXPECT_TRUE(item->sizeText.has_value()) << c->name() << "/" << item->NameText;
+            for (const auto& item : c->items)
+                EXPECT_TRUE(item->sizeText.has_value()) << c->name << "/" << item->name;
         }
     };
     driver.resetAndAddavailbleApplications();
@@ -152,7 +151,7 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
         if (!category->bytes)
             continue;
         std::int64_t categoryTotal = 0;
-        for (const auto& item : category->items()) {
+        for (const auto& item : category->items) {
             std::int64_t itemTotal = 0;
             for (const auto& path : sizedPathsOf(*item)) {
                 ++sizedPaths;
@@ -161,14 +160,14 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
                     << path << " measured on its own";
                 itemTotal += fm.totalAllocatedSize(path).bytes;
             }
-            EXPECT_EQ(item->bytes, itemTotal) << category->name() << "/" << item->NameText;
+            EXPECT_EQ(item->bytes, itemTotal) << category->name << "/" << item->name;
             categoryTotal += itemTotal;
         }
-        EXPECT_EQ(category->bytes, categoryTotal) << category->name();
+        EXPECT_EQ(category->bytes, categoryTotal) << category->name;
     }
     EXPECT_GT(sizedPaths, 10u);
     const auto& system = *driver.availbleApp()[3];
-    EXPECT_GE(*system.List->front()->bytes, 49000) << "Safari's caches also count in the System's caches";
+    EXPECT_GE(*system.items.front()->bytes, 49000) << "Safari's caches also count in the System's caches";
 }
 
 TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped)
@@ -206,10 +205,10 @@ TEST_F(ScanDriverTest, RefreshAfterAScanEmptiesTheListAtOnceAndRescans)
     EXPECT_FALSE(spinning);
     const CategoryList* list = &driver.availbleApp();
     auto safari = driver.availbleApp().front();
-    ASSERT_EQ(safari->name(), "Safari");
+    ASSERT_EQ(safari->name, "Safari");
     // The user's ticks...
-    for (auto& item : *safari->List)
-        item->isChecked = item->NameText == "Downloads" ? kChecked : kUnchecked;
+    for (auto& item : safari->items)
+        item->check = item->name == "Downloads" ? CheckState::Ticked : CheckState::Unticked;
 
     driver.refreshBrowserData();
     EXPECT_TRUE(driver.availbleApp().empty()) << "emptied before the scan thread appends anything";
@@ -219,9 +218,9 @@ TEST_F(ScanDriverTest, RefreshAfterAScanEmptiesTheListAtOnceAndRescans)
     const auto& fresh = *driver.availbleApp().front();
     EXPECT_NE(&fresh, safari.get());
     // ...are gone: every item starts with its default tick again.
-    for (const auto& item : fresh.items())
-        EXPECT_EQ(item->isChecked, (item->NameText == "Downloads" || item->NameText == "Bookmarks") ? kUnchecked : kChecked)
-            << item->NameText;
+    for (const auto& item : fresh.items)
+        EXPECT_EQ(item->check, (item->name == "Downloads" || item->name == "Bookmarks") ? CheckState::Unticked : CheckState::Ticked)
+            << item->name;
 }
 
 TEST_F(ScanDriverTest, RescanAskedForDuringAScanStartsAfterIt)

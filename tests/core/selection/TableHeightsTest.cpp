@@ -21,12 +21,11 @@ TEST(TableHeightsTest, CategoryTableAreaFollowsTheRowCount)
 ScanCategory categoryWith(std::size_t items, bool grouped)
 {
     ScanCategory category;
-    category.Name = grouped ? "Browser Extensions" : "Safari";
+    category.name = grouped ? "Browser Extensions" : "Safari";
     if (grouped)
-        category.isFromAdware = true;
-    category.List = ItemList{};
+        category.kind = CategoryKind::Extensions;
     for (std::size_t i = 0; i < items; ++i)
-        category.List->push_back(std::make_shared<ScanItem>());
+        category.items.push_back(std::make_shared<ScanItem>());
     return category;
 }
 
@@ -56,7 +55,7 @@ TEST(TableHeightsTest, DetailsTableShowsAFewRowsAndScrollsTheRest)
 TEST(TableHeightsTest, ACategoryWithoutAListIsFlatAndEmpty)
 {
     ScanCategory category;
-    category.Name = "Firefox";
+    category.name = "Firefox";
     const auto layout = detailsTableLayout(category);
     EXPECT_EQ(layout.tableHeight, 2);
     EXPECT_TRUE(layout.alternatingRowBackgrounds);
