@@ -208,8 +208,9 @@ int finishOutput()
 int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd, Workspace& workspace,
               HistoryRemoval& historyRemoval, SystemLog& log)
 {
-    const CategoryList& categories = session.driver.availbleApp();
-    if (!BrowserGuard::forceQuitBrowsers(selectedCategories(categories), frontEnd, workspace, session.volume, log))
+    const CategoryList& categories = session.driver.availableApps();
+    if (!BrowserGuard::confirmAndStopForRunningBrowsers(selectedCategories(categories), frontEnd, workspace,
+                                                        session.volume, log))
         return browsersRunning();
     DryRunCleanSink dryRun(session.fileManager, historyRemoval);
     const KeepList keepList = session.keepList.get();
@@ -228,7 +229,7 @@ int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFront
 int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd,
                  Workspace& workspace, HistoryRemoval& historyRemoval, bool haveWords, SystemLog& log)
 {
-    CategoryList& categories = session.driver.availbleApp();
+    CategoryList& categories = session.driver.availableApps();
     const ItemList ticked = tickedItems(categories);
     const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
         return i->isAdultHistory() && i->browser;

@@ -81,7 +81,7 @@ std::optional<std::string> applySelection(CategoryList& categories, bool select,
     }
     // The item's check box, then Done in the details panel.
     selectionCheckBoxAction(*category, row, state);
-    doneActionFromselectionView(*category);
+    doneActionFromSelectionView(*category);
     return std::nullopt;
 }
 

@@ -70,7 +70,7 @@ CategoryList& ScanSession::scan()
 {
     driver.refreshBrowserData();
     waitForScan();
-    return driver.availbleApp();
+    return driver.availableApps();
 }
 
 void ScanSession::waitForScan()

@@ -63,7 +63,7 @@ struct Desktop {
     }
 
     ToolsViewController& view() { return *app->toolsViewController(); }
-    CategoryList& list() { return view().availbleApp(); }
+    CategoryList& list() { return view().availableApps(); }
 
     [[nodiscard]] bool scanDone()
     {

@@ -6,7 +6,7 @@
 #include "DesktopFixture.h"
 
 #include "core/platform/SettingsFile.h"
-#include "gui/app/NotAccessVC.h"
+#include "gui/app/AccessWindow.h"
 #include "gui/app/QSettingsUserDefaults.h"
 #include "gui/ui/KeepListPanel.h"
 #include "support/CookieFixtures.h"
@@ -227,9 +227,9 @@ private slots:
         AppDelegate app(std::move(options));
         app.installShell();
         app.applicationDidFinishLaunching();
-        NotAccessVC* access = nullptr;
+        AccessWindow* access = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<NotAccessVC*>(w); found && found->isVisible())
+            if (auto* found = qobject_cast<AccessWindow*>(w); found && found->isVisible())
                 access = found;
         QVERIFY2(access, "a first start asks for the home folder");
         access->confirmAccessPicked(QString::fromStdString(volume.volume().homeUrl()));

@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(v.tableAreaHeight(), categoryTableHeight(static_cast<std::size_t>(n)));
         QVERIFY(v.toolsTable->isVisible());
         QCOMPARE(d.promotionRow(), n - 1);
-        QVERIFY(!v.scannignIndicator->isAnimating());
+        QVERIFY(!v.scanningIndicator->isAnimating());
         QVERIFY(v.removeButton->isEnabled());
         QVERIFY(!v.selectionView->isVisible());
         QVERIFY(!v.settingsBox->isVisible());
@@ -60,7 +60,7 @@ private slots:
         v.refreshBrowserData();
         // Emptied in place: the table is hidden, the spinner turns, nothing can be removed.
         QVERIFY(d.list().size() < before);
-        QVERIFY(v.scannignIndicator->isAnimating());
+        QVERIFY(v.scanningIndicator->isAnimating());
         QVERIFY(!v.removeButton->isEnabled());
         QVERIFY(d.waitForScan());
         QCOMPARE(d.list().size(), before);

@@ -15,7 +15,7 @@
 #include "gui/ui/ElidedLabel.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
-#include "gui/ui/WindowLightVIew.h"
+#include "gui/ui/WindowLightView.h"
 #include "support/TempLinuxHome.h"
 
 #include <QAccessible>
@@ -139,7 +139,7 @@ private slots:
                 view.cancelButton,
                 [&] {
                     auto* window = static_cast<CustomWindow*>(d.app->window());
-                    QTest::mouseClick(window->windowLights()->yello(), Qt::LeftButton);
+                    QTest::mouseClick(window->windowLights()->yellow(), Qt::LeftButton);
                     QVERIFY(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));
                     window->showNormal();
                     QVERIFY(!view.toolsTable->isEnabled());
@@ -503,8 +503,8 @@ private slots:
         QVERIFY(!text->text().contains(QStringLiteral("Safari")));
         view->popOverControllerAdult->hide();
         // The System row shows no Finder face.
-        for (int row = 0; row < static_cast<int>(view->availbleApp().size()); ++row)
-            if (view->availbleApp()[static_cast<std::size_t>(row)]->name == "System")
+        for (int row = 0; row < static_cast<int>(view->availableApps().size()); ++row)
+            if (view->availableApps()[static_cast<std::size_t>(row)]->name == "System")
                 QVERIFY(!view->categoryCell(row)->imageIcon->pixmap().isNull());
     }
 };

@@ -39,7 +39,7 @@ inline const std::vector<Browser>& browsers()
         {"Chrome", cli::kChromeHistorySchema, kChromeHistoryTables, "History",
          &HistoryRemoval::deleteChromeAdultHistory},
         {"Firefox", cli::kFirefoxPlacesSchema, kFirefoxHistoryTables, "places.sqlite",
-         &HistoryRemoval::deleteFireFoxAdultHistory},
+         &HistoryRemoval::deleteFirefoxAdultHistory},
     };
     return all;
 }

@@ -82,7 +82,7 @@ public:
     }
     void displayPanel(const std::vector<RunningBrowserEntry>& entries) override { show("display", entries); }
     void reloadPanel(const std::vector<RunningBrowserEntry>& entries) override { show("reload", entries); }
-    void disMissPanel() override { events_.add("dismiss"); }
+    void dismissPanel() override { events_.add("dismiss"); }
 
 private:
     void show(const std::string& how, const std::vector<RunningBrowserEntry>& entries)

@@ -700,7 +700,7 @@ HistoryOutcome HistoryRemoval::deleteChromeAdultHistory(const std::string& path)
     return deleteAdultHistory(chromeBrowser(), path).outcome;
 }
 
-HistoryOutcome HistoryRemoval::deleteFireFoxAdultHistory(const std::string& path)
+HistoryOutcome HistoryRemoval::deleteFirefoxAdultHistory(const std::string& path)
 {
     return deleteAdultHistory(firefoxBrowser(), path).outcome;
 }

@@ -96,7 +96,7 @@ public:
     // Each takes the database location (an adult-history item's database) and returns when done.
     HistoryOutcome deleteSafariAdultHistory(const std::string& path);
     HistoryOutcome deleteChromeAdultHistory(const std::string& path);   // also "Current Session", "Current Tabs"
-    HistoryOutcome deleteFireFoxAdultHistory(const std::string& path);
+    HistoryOutcome deleteFirefoxAdultHistory(const std::string& path);
 
     // Removes every history row of the browser's database at `path` and every page of its
     // companion stores, keeping what the removal keeps (bookmarked places), without touching

@@ -84,8 +84,8 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
     return entries;
 }
 
-bool BrowserGuard::forceQuitBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd, Workspace& workspace,
-                                     const Volume& volume, SystemLog& log)
+bool BrowserGuard::confirmAndStopForRunningBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd,
+                                                    Workspace& workspace, const Volume& volume, SystemLog& log)
 {
     if (!frontEnd.confirm(kConfirmInformative, kConfirmMessage))
         return false;

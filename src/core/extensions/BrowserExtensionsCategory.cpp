@@ -14,7 +14,7 @@ void appendGroup(ItemList& rows, ItemList& group, const Browser& browser)
 {
     if (group.empty())
         return;
-    rows.push_back(getDicForList({}, browser.extensionsHeader));
+    rows.push_back(makeItem({}, browser.extensionsHeader));
     rows.insert(rows.end(), group.begin(), group.end());
     group.clear();
 }
@@ -30,11 +30,11 @@ void addPreferences(const ScanEnv& env, const Browser& browser, std::vector<std:
 ItemList safariRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& location : PrivacyScan::getSafariExtantionList(env, browser)) {
+    for (const auto& location : PrivacyScan::getSafariExtensionList(env, browser)) {
         const std::string name = lastPathComponent(location);
         if (name == "Extensions.plist" || name == ".DS_Store")
             continue;
-        group.push_back(getDicForList({location}, fileNameWithoutExtension(location)));
+        group.push_back(makeItem({location}, fileNameWithoutExtension(location)));
     }
     return group;
 }
@@ -43,11 +43,11 @@ ItemList chromeRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
     for (const auto& record :
-         PrivacyScan::getChromeExtantionList(env, browser).value_or(std::vector<ExtensionRecord>{})) {
+         PrivacyScan::getChromeExtensionList(env, browser).value_or(std::vector<ExtensionRecord>{})) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
-        group.push_back(getDicForList({record.urlExt},
-                                      record.nameExt + " v" + record.verExt + " (" + record.PersonExt + ")"));
+        group.push_back(makeItem({record.urlExt},
+                                 record.nameExt + " v" + record.verExt + " (" + record.PersonExt + ")"));
     }
     return group;
 }
@@ -55,10 +55,10 @@ ItemList chromeRows(const ScanEnv& env, const Browser& browser)
 ItemList firefoxRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& record : PrivacyScan::getFirefoxExtantionList(env, browser)) {
+    for (const auto& record : PrivacyScan::getFirefoxExtensionList(env, browser)) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
-        group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt));
+        group.push_back(makeItem({record.urlExt}, record.nameExt + " v" + record.verExt));
     }
     return group;
 }

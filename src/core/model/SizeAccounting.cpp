@@ -13,7 +13,7 @@ SizeText sizeTextFor(std::int64_t bytes)
     return {std::move(text), true};
 }
 
-ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name)
+ScanItemPtr makeItem(std::vector<std::string> paths, std::string name)
 {
     auto item = std::make_shared<ScanItem>();
     item->check = (name == "Downloads") ? CheckState::Unticked : CheckState::Ticked;

@@ -21,7 +21,7 @@ struct SizeText {
 
 // The item constructor: an item of these files under this name, unticked only when the name is
 // exactly "Downloads", a header row exactly when it has no paths.
-[[nodiscard]] ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name);
+[[nodiscard]] ScanItemPtr makeItem(std::vector<std::string> paths, std::string name);
 
 // The size of one path: a non-folder's allocated size, a folder's walked total (measured
 // ahead, when the scan did).

@@ -122,7 +122,7 @@ ItemList buildItems(const ScanEnv& env, const std::vector<ItemRule>& rules, cons
     for (const auto& rule : rules) {
         std::vector<std::string> paths;
         addRulePaths(env, rule, base, profile, paths);
-        items.push_back(getDicForList(std::move(paths), substituteName(rule.name, profile.displayName)));
+        items.push_back(makeItem(std::move(paths), substituteName(rule.name, profile.displayName)));
     }
     return items;
 }
@@ -137,7 +137,7 @@ ItemList buildSharedItems(const ScanEnv& env, const std::vector<ItemRule>& rules
         for (const auto& data : dataFolders)
             addRulePaths(env, rule, env.volume.homeUrl(), {.folder = {}, .displayName = {}, .dataFolder = data.folder},
                          paths);
-        items.push_back(getDicForList(std::move(paths), rule.name));
+        items.push_back(makeItem(std::move(paths), rule.name));
     }
     return items;
 }
@@ -309,7 +309,7 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
         for (const auto& profile : *profiles)
             addCaches(layout.newerProfileCaches, profile.folder, profile);
         addSharedCaches(layout.newerSharedCaches);
-        items.push_back(getDicForList(std::move(caches), layout.cachesItemName));
+        items.push_back(makeItem(std::move(caches), layout.cachesItemName));
     }
     auto shared = buildSharedItems(env, layout.sharedItems, dataFolders);
     items.insert(items.end(), shared.begin(), shared.end());
@@ -371,7 +371,7 @@ std::optional<ListedCategory> listSystemDetails(const ScanEnv& env)
     const std::vector<std::string> held = needsHeldPaths(rules) ? pathsHeldElsewhere(env) : std::vector<std::string>{};
     ItemList items;
     for (const auto& rule : rules)
-        items.push_back(getDicForList(systemItemPaths(env, rule, held), rule.name));
+        items.push_back(makeItem(systemItemPaths(env, rule, held), rule.name));
     return ListedCategory{"System", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kFinder), "app-Finder")};
 }
 

@@ -12,7 +12,7 @@
 namespace sweepora {
 
 // The image resource every category row's details button shows.
-inline constexpr const char* kDetailsButtonImage = "DetatilsButton";
+inline constexpr const char* kDetailsButtonImage = "DetailsButton";
 inline constexpr const char* kPromotionImage = "PestbaneApp";
 inline constexpr const char* kPromotionName = "Pestbane";
 inline constexpr const char* kPromotionDetails = "Detects and Removes Adware";

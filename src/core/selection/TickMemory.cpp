@@ -37,7 +37,7 @@ bool TickMemory::restore(ScanCategory& category) const
     }
     // A category without items keeps the state it had; one with items follows them.
     if (anyKnown)
-        doneActionFromselectionView(category);
+        doneActionFromSelectionView(category);
     else if (category.items.empty())
         category.check = it->second.state;
     return true;

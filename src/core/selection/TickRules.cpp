@@ -80,7 +80,7 @@ void selectionCheckBoxAction(ScanCategory& category, std::size_t row, CheckState
     items[header]->check = stateFromCount(ticked, last - first);
 }
 
-void doneActionFromselectionView(ScanCategory& category)
+void doneActionFromSelectionView(ScanCategory& category)
 {
     if (category.isPromotionRow())
         return;

@@ -15,7 +15,7 @@ void checkBoxAction(ScanCategory& category, CheckState newState);
 // stores it and, in the grouped list, applies the group rules to its header or group.
 void selectionCheckBoxAction(ScanCategory& category, std::size_t row, CheckState newState);
 // Done in the details panel: the category's state recounted from all its items.
-void doneActionFromselectionView(ScanCategory& category);
+void doneActionFromSelectionView(ScanCategory& category);
 // The remove button is enabled when some category is ticked or mixed.
 [[nodiscard]] bool isRemoveButtonEnabled(const CategoryList& categories);
 

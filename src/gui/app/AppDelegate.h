@@ -91,7 +91,7 @@ public:
     bool confirm(const std::string& informativeText, const std::string& messageText) override;
     void displayPanel(const std::vector<RunningBrowserEntry>& entries) override;
     void reloadPanel(const std::vector<RunningBrowserEntry>& entries) override;
-    void disMissPanel() override;
+    void dismissPanel() override;
 
     // Places the shell's own parts plug into; each runs at its step of the launch.
     std::function<void()> startCrashReporting;  // crash handler, started before anything else

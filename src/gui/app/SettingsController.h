@@ -52,7 +52,7 @@ public:
 
     void realTimeScanning(bool start);
     void setStartAtLoginEnabled(bool enabled);
-    void seticonShow(bool show);
+    void setIconShown(bool show);
     // The task-bar entry may only go where the tray item is a way back to the window.
     [[nodiscard]] bool canHideTaskbarEntry() const { return hooks_.trayAvailable(); }
 

@@ -58,7 +58,7 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
       toolsTable(new CellTable(1)),
       selectionView(nullptr),
       removeButton(new QPushButton(QStringLiteral("Remove"))),
-      scannignIndicator(new ProgressSpinner),
+      scanningIndicator(new ProgressSpinner),
       statusText(new ElidedLabel),
       settingsBox(new QFrame),
       btnRefresh(new QPushButton(QStringLiteral("Rescan"))),
@@ -96,7 +96,7 @@ void ToolsViewController::layOutViews()
     setObjectName(QStringLiteral("ToolsViewController"));
     toolsTable->setObjectName(QStringLiteral("toolsTable"));
     removeButton->setObjectName(QStringLiteral("removeButton"));
-    scannignIndicator->setObjectName(QStringLiteral("scannignIndicator"));
+    scanningIndicator->setObjectName(QStringLiteral("scanningIndicator"));
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     keepListButton->setObjectName(QStringLiteral("keepListButton"));
@@ -215,7 +215,7 @@ void ToolsViewController::layOutViews()
     settingsRow->addWidget(selectionTotal);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    actions->addWidget(scannignIndicator);
+    actions->addWidget(scanningIndicator);
     actions->addWidget(statusText, 1);
     actions->addLayout(footerButtons_);
     auto* footer = new QVBoxLayout;
@@ -345,7 +345,7 @@ void ToolsViewController::wireTables()
         return cell;
     };
     details->fillCell = [this](QWidget* cell, int row) { fillDetailsCell(static_cast<ToolsSelectionCell*>(cell), row); };
-    connect(selectionView->doneButton, &QPushButton::clicked, this, &ToolsViewController::doneActionFromselectionView);
+    connect(selectionView->doneButton, &QPushButton::clicked, this, &ToolsViewController::doneActionFromSelectionView);
 }
 
 void ToolsViewController::wireDriverAndClean()
@@ -355,18 +355,18 @@ void ToolsViewController::wireDriverAndClean()
         setHeightDetails();
     };
     driver_.startSpinner = [this] {
-        scannignIndicator->startAnimation();
+        scanningIndicator->startAnimation();
         updateStatus();
     };
     driver_.stopSpinner = [this] {
-        scannignIndicator->stopAnimation();
+        scanningIndicator->stopAnimation();
         updateStatus();
     };
     driver_.log = &env_.log;
     driver_.scanFinished = [this] {
         ticksToRestore_.reset();
         // What the list names now, to notice when another program changes it.
-        stamps_ = PathStamps::of(listedPaths(driver_.availbleApp()));
+        stamps_ = PathStamps::of(listedPaths(driver_.availableApps()));
         reloadTableAndUI();
         sayWhatStayed();
     };
@@ -378,14 +378,14 @@ void ToolsViewController::wireDriverAndClean()
     // second clean over the same records.
     cleanController_.startSpinner = [this] {
         cleanPending_ = true;
-        sizesBeforeClean_ = tickedSizes(driver_.availbleApp());
+        sizesBeforeClean_ = tickedSizes(driver_.availableApps());
         lastResult_.clear();
-        scannignIndicator->startAnimation();
+        scanningIndicator->startAnimation();
         reloadTableAndUI();
     };
     cleanController_.stopSpinner = [this] {
         cleanPending_ = false;
-        scannignIndicator->stopAnimation();
+        scanningIndicator->stopAnimation();
     };
     if (env_.cleanOnWorker)
         cleanController_.runClean = [this](std::function<void()> clean, std::function<void()> done) {
@@ -408,7 +408,7 @@ ToolsViewController::~ToolsViewController()
     }
 }
 
-void ToolsViewController::viewDidLoad()
+void ToolsViewController::setUpView()
 {
     // The settings box appears once the settings have been applied.
     settingsBox->hide();
@@ -429,7 +429,7 @@ void ToolsViewController::viewDidLoad()
     refreshObserver_ = NotificationCenter::defaultCenter().addObserver("RefreshBrowser", [this] { refreshBrowser(); });
 
     reloadKeepList();
-    driver_.resetAndAddavailbleApplications();
+    driver_.resetAndAddAvailableApplications();
     updateStatus();
 }
 
@@ -443,7 +443,7 @@ void ToolsViewController::reloadSettingsUI()
 int ToolsViewController::numberOfRowsInTableView(const CellTable* table) const
 {
     if (table == toolsTable)
-        return static_cast<int>(driver_.availbleApp().size());
+        return static_cast<int>(driver_.availableApps().size());
     if (selectionView && table == selectionView->table)
         return toolsSelectedDic_ ? static_cast<int>(toolsSelectedDic_->items.size()) : 0;
     return 0;
@@ -451,7 +451,7 @@ int ToolsViewController::numberOfRowsInTableView(const CellTable* table) const
 
 void ToolsViewController::fillCategoryCell(ToolsCell* cell, int row)
 {
-    const auto& list = driver_.availbleApp();
+    const auto& list = driver_.availableApps();
     const ScanCategory* category = row < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(row)].get() : nullptr;
     cell->apply(categoryRowContents(category, env_.volume.layout()));
     cell->checkBox->setProperty("tag", row);
@@ -479,7 +479,7 @@ ToolsSelectionCell* ToolsViewController::detailsCell(int row) const
 
 void ToolsViewController::checkBoxAction(int row)
 {
-    auto& list = driver_.availbleApp();
+    auto& list = driver_.availableApps();
     ToolsCell* cell = categoryCell(row);
     if (!cell || row < 0 || row >= static_cast<int>(list.size()))
         return;
@@ -489,7 +489,7 @@ void ToolsViewController::checkBoxAction(int row)
 
 void ToolsViewController::showDetailsFor(int row)
 {
-    auto& list = driver_.availbleApp();
+    auto& list = driver_.availableApps();
     if (row < 0 || row >= static_cast<int>(list.size()))
         return;
     toolsSelectedDic_ = list[static_cast<std::size_t>(row)];
@@ -519,11 +519,11 @@ void ToolsViewController::selectionCheckBoxAction(int row)
     updateSelectionTotal();
 }
 
-void ToolsViewController::doneActionFromselectionView()
+void ToolsViewController::doneActionFromSelectionView()
 {
     selectionView->hide();
     if (toolsSelectedDic_)
-        sweepora::doneActionFromselectionView(*toolsSelectedDic_);
+        sweepora::doneActionFromSelectionView(*toolsSelectedDic_);
     reloadTableAndUI();
     // The keyboard goes on where it left the table.
     if (ToolsCell* cell = categoryCell(detailsOpenedFrom_); cell && cell->detailsButton->isEnabled())
@@ -574,7 +574,7 @@ void ToolsViewController::rescanKeepingTicks()
 {
     if (driver_.isScanRunningForDetails() || cleaning_ || cleanPending_)
         return;
-    ticksToRestore_ = TickMemory::of(driver_.availbleApp());
+    ticksToRestore_ = TickMemory::of(driver_.availableApps());
     ticksRestoredUpTo_ = 0;
     refreshBrowserData();
 }
@@ -583,7 +583,7 @@ void ToolsViewController::restoreTicks()
 {
     if (!ticksToRestore_)
         return;
-    auto& list = driver_.availbleApp();
+    auto& list = driver_.availableApps();
     // The list is emptied at the rescan's start and grows one category at a time.
     if (list.size() < ticksRestoredUpTo_)
         ticksRestoredUpTo_ = 0;
@@ -599,7 +599,7 @@ void ToolsViewController::rescanIfDataChanged()
     if (!driver_.scanningDone() || driver_.isScanRunningForDetails() || cleaning_ || cleanPending_ ||
         selectionView->isVisible() || QApplication::activeModalWidget())
         return;
-    if (PathStamps::of(listedPaths(driver_.availbleApp())) == stamps_)
+    if (PathStamps::of(listedPaths(driver_.availableApps())) == stamps_)
         return;
     rescanKeepingTicks();
 }
@@ -616,7 +616,7 @@ void ToolsViewController::cancelClean()
 
 void ToolsViewController::setHeightDetails()
 {
-    const std::size_t n = driver_.availbleApp().size();
+    const std::size_t n = driver_.availableApps().size();
     toolsTable->setVisible(!isCategoryTableHidden(n));
     emptyText_->setVisible(isCategoryTableHidden(n));
     // The height the rows need; the area itself follows the window and scrolls when shorter.
@@ -629,7 +629,7 @@ void ToolsViewController::reloadTableAndUI()
     toolsTable->reloadData();
     // New rows join Tab's round where they stand: after the rows above, before the footer.
     setTabOrderInReadingOrder(this);
-    removeButton->setEnabled(isRemoveButtonEnabled(driver_.availbleApp()) && !driver_.isScanRunningForDetails() &&
+    removeButton->setEnabled(isRemoveButtonEnabled(driver_.availableApps()) && !driver_.isScanRunningForDetails() &&
                              !cleaning_ && !cleanPending_);
     updateSelectionTotal();
     updateStatus();
@@ -637,7 +637,7 @@ void ToolsViewController::reloadTableAndUI()
 
 void ToolsViewController::updateSelectionTotal()
 {
-    const CleanSummary summary = summarizeSelection(driver_.availbleApp());
+    const CleanSummary summary = summarizeSelection(driver_.availableApps());
     selectionTotal->setText(driver_.isScanRunningForDetails() && summary.items == 0
                                 ? QString()
                                 : QString::fromStdString(selectionTotalText(summary)));
@@ -657,7 +657,7 @@ void ToolsViewController::sayWhatStayed()
     // What the clean removed is what its rescan no longer finds.
     if (sizesBeforeClean_) {
         const auto before = std::exchange(sizesBeforeClean_, std::nullopt);
-        lastResult_ = QString::fromStdString(cleanResultText(removedBytes(*before, driver_.availbleApp()),
+        lastResult_ = QString::fromStdString(cleanResultText(removedBytes(*before, driver_.availableApps()),
                                                              notCleaned_.size(), cleanController_.lastCleanCancelled()));
         updateStatus();
     }
@@ -709,7 +709,7 @@ void ToolsViewController::showKeepList()
 {
     if (!env_.keepList || !env_.keepListDefaults)
         return;
-    auto* panel = new KeepListPanel(*env_.keepListDefaults, cookieSitesOfScan(driver_.availbleApp(), driver_.homeUrl()),
+    auto* panel = new KeepListPanel(*env_.keepListDefaults, cookieSitesOfScan(driver_.availableApps(), driver_.homeUrl()),
                                     window());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     auto changed = std::make_shared<bool>(false);

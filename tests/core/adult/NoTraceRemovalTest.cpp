@@ -202,7 +202,7 @@ TEST_P(NoTraceTest, FirefoxKeepsABookmarkedPlaceAndLeavesNoOtherTrace)
 {
     const std::string profile = v.home("Library/Application Support/Firefox/Profiles/abcd.default-release");
     const auto [places, current, backup] = makeFirefoxProfile(v, profile);
-    EXPECT_EQ(removal().deleteFireFoxAdultHistory(places), HistoryOutcome::Done);
+    EXPECT_EQ(removal().deleteFirefoxAdultHistory(places), HistoryOutcome::Done);
 
     EXPECT_EQ(filesHolding(profile, "xxx-video"), std::vector<std::string>{});
     for (const auto& file : {current, backup}) {

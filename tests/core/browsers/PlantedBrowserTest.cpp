@@ -129,7 +129,8 @@ TEST_F(PlantedBrowserTest, ARunningProcessOfItsExecutableStopsACleanOfIt)
         SCOPED_TRACE(selected);
         test::EventLog events;
         test::RecordingGuardFrontEnd frontEnd(events);
-        EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categories.at(selected)}, frontEnd, workspace, h.volume(), log));
+        EXPECT_FALSE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(selected)}, frontEnd, workspace,
+                                                                    h.volume(), log));
         ASSERT_EQ(frontEnd.panel.size(), 1u);
         EXPECT_EQ(frontEnd.panel[0].NameBrowser, "Bravado");
         EXPECT_EQ(frontEnd.panel[0].browser, &planted.entry());
@@ -137,7 +138,8 @@ TEST_F(PlantedBrowserTest, ARunningProcessOfItsExecutableStopsACleanOfIt)
     table.clear();
     test::EventLog events;
     test::RecordingGuardFrontEnd frontEnd(events);
-    EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categories.at("Bravado")}, frontEnd, workspace, h.volume(), log));
+    EXPECT_TRUE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at("Bravado")}, frontEnd, workspace,
+                                                               h.volume(), log));
 }
 
 TEST_F(PlantedBrowserTest, ItsHistoryRowIsInAdultHistoryAndTheCleanTakesItsAdultRows)

@@ -255,7 +255,7 @@ TEST(CleanProgress, ControllerCancelIsReportedAsCancelled)
     controller.cleanDelay = 0ms;
     std::optional<std::vector<NotCleaned>> stayed;
     controller.cleanFinished = [&](std::vector<NotCleaned> list) { stayed = std::move(list); };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 10s));
 
     controller.cleanAndReloadData();

@@ -18,14 +18,14 @@ TEST(AdwareSection, EveryScanEndsWithThePromotionRowAlone)
     PosixFileManager fm;
     RunLoopDispatch dispatch;
     ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 20s));
-    ASSERT_FALSE(driver.availbleApp().empty());
-    const ScanCategory& last = *driver.availbleApp().back();
+    ASSERT_FALSE(driver.availableApps().empty());
+    const ScanCategory& last = *driver.availableApps().back();
     EXPECT_TRUE(last.isPromotionRow());
     EXPECT_TRUE(last.name.empty() && last.items.empty() && !last.size && !last.image && !last.bytes);
-    for (std::size_t i = 0; i + 1 < driver.availbleApp().size(); ++i)
-        EXPECT_FALSE(driver.availbleApp()[i]->isPromotionRow());
+    for (std::size_t i = 0; i + 1 < driver.availableApps().size(); ++i)
+        EXPECT_FALSE(driver.availableApps()[i]->isPromotionRow());
 }
 
 TEST(AdwareSection, TheButtonOpensTheStorePageOnly)

@@ -46,7 +46,7 @@ protected:
     // The Cookies item as the scan builds it: the database, its journal, a file of no site.
     ItemList cookiesItem(const std::vector<std::string>& paths)
     {
-        return {getDicForList(paths, "Cookies (Default)")};
+        return {makeItem(paths, "Cookies (Default)")};
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(KeepListCleanTest, AFolderOfOriginsThatCouldNotBeEmptiedOfTheOtherSitesIs
         GTEST_SKIP() << "this file system cannot lock a folder";
 
     KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), Mode::Clean);
-    cleanItems({getDicForList({folder}, "Local Storage (Default)")}, sink);
+    cleanItems({makeItem({folder}, "Local Storage (Default)")}, sink);
 
     EXPECT_TRUE(exists(kept));
     EXPECT_TRUE(exists(stuck));

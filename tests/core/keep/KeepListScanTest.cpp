@@ -28,7 +28,7 @@ protected:
     }
     ScanCategoryPtr category(const std::string& name, std::vector<std::string> paths)
     {
-        ItemList items{getDicForList(std::move(paths), "Cookies")};
+        ItemList items{makeItem(std::move(paths), "Cookies")};
         return finishCategory(env, name, std::move(items), ImageRef::resource("x"));
     }
 

@@ -26,13 +26,13 @@ TEST(SizeText, ZeroIsZeroByteAndDisabled)
 
 TEST(ItemConstructor, TicksAndRowKinds)
 {
-    const auto downloads = getDicForList({"/a"}, "Downloads");
+    const auto downloads = makeItem({"/a"}, "Downloads");
     EXPECT_EQ(downloads->check, CheckState::Unticked);
     // Only the exact name starts unticked.
-    EXPECT_EQ(getDicForList({"/a"}, "downloads")->check, CheckState::Ticked);
-    EXPECT_EQ(getDicForList({"/a"}, "Downloads ")->check, CheckState::Ticked);
+    EXPECT_EQ(makeItem({"/a"}, "downloads")->check, CheckState::Ticked);
+    EXPECT_EQ(makeItem({"/a"}, "Downloads ")->check, CheckState::Ticked);
 
-    const auto header = getDicForList({}, "Safari Extensions");
+    const auto header = makeItem({}, "Safari Extensions");
     EXPECT_TRUE(header->header);
     ASSERT_TRUE(test::pathsOf(*header));
     EXPECT_TRUE(test::pathsOf(*header)->empty());
@@ -58,7 +58,7 @@ TEST_F(SizeAccountingTest, FileIsSizedByItsAllocationNotItsLength)
 
 TEST_F(SizeAccountingTest, MissingPathsAddNothing)
 {
-    ItemList items{getDicForList({v.home("nothing"), v.home("neither")}, "Ghost"), getDicForList({}, "Header")};
+    ItemList items{makeItem({v.home("nothing"), v.home("neither")}, "Ghost"), makeItem({}, "Header")};
     EXPECT_EQ(countSize(env, items), 0);
     for (const auto& item : items) {
         EXPECT_EQ(item->sizeText, "0 byte");
@@ -73,7 +73,7 @@ TEST_F(SizeAccountingTest, SharedFolderIsCountedInEachItemAndCategoryTotalIsTheS
     const auto folder = v.home("Library/Caches/shared");
     const auto one = test::TempVolume::allocated(a);
     auto category = finishCategory(env, "Twice",
-                                   {getDicForList({folder}, "First"), getDicForList({folder, a}, "Second")},
+                                   {makeItem({folder}, "First"), makeItem({folder, a}, "Second")},
                                    ImageRef::resource("x"));
     EXPECT_EQ(category->items[0]->bytes, one);
     EXPECT_EQ(category->items[1]->bytes, 2 * one);
@@ -87,7 +87,7 @@ TEST_F(SizeAccountingTest, SharedFolderIsCountedInEachItemAndCategoryTotalIsTheS
 
 TEST_F(SizeAccountingTest, EmptyCategoryIsDisabled)
 {
-    auto category = finishCategory(env, "Empty", {getDicForList({v.home("none")}, "A")}, ImageRef::resource("x"));
+    auto category = finishCategory(env, "Empty", {makeItem({v.home("none")}, "A")}, ImageRef::resource("x"));
     EXPECT_EQ(category->size, "0 byte");
     EXPECT_EQ(category->enabled, false);
     EXPECT_EQ(category->check, CheckState::Ticked) << "a category starts ticked whatever its size";

@@ -45,10 +45,10 @@ TEST_F(ScanDriverTest, WithNoApplicationsFourRecordsInOrder)
     ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     int refreshes = 0;
     driver.setHeightDetails = [&] { ++refreshes; };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     EXPECT_TRUE(driver.isScanRunningForDetails());
     runToEnd(driver);
-    EXPECT_EQ(names(driver.availbleApp()),
+    EXPECT_EQ(names(driver.availableApps()),
               (std::vector<std::string>{"Adult History", "Browser Extensions", "System", "<promotion>"}));
     EXPECT_EQ(refreshes, 1 + 9) << "once when emptied, then after every step, appended or not";
     EXPECT_FALSE(driver.isScanRunningForDetails());
@@ -61,15 +61,15 @@ TEST_F(ScanDriverTest, TheTableOnlyEverSeesWholeSizedCategories)
     ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     std::vector<std::size_t> sizes;
     driver.setHeightDetails = [&] {
-        sizes.push_back(driver.availbleApp().size());
-        for (const auto& c : driver.availbleApp()) {
+        sizes.push_back(driver.availableApps().size());
+        for (const auto& c : driver.availableApps()) {
             if (!c->size || c->name == "Browser Extensions")
                 continue;
             for (const auto& item : c->items)
                 EXPECT_TRUE(item->sizeText.has_value()) << c->name << "/" << item->name;
         }
     };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     runToEnd(driver);
     // Safari, Adult History, Browser Extensions, System, promotion: one category at a time.
     EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 1, 1, 1, 2, 3, 4, 4, 4, 5}));
@@ -139,15 +139,15 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
     v.writeSized("Library/Logs/z", 1000);
     SizeRecorder recorder(fm);
     ScanDriver driver(v.volume(), recorder, dispatch, defaultScanSteps());
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     runToEnd(driver);
 
-    EXPECT_EQ(names(driver.availbleApp()),
+    EXPECT_EQ(names(driver.availableApps()),
               (std::vector<std::string>{"Safari", "Adult History", "Browser Extensions", "System", "<promotion>"}));
     ASSERT_EQ(recorder.together.size(), 1u);
     const auto& walked = recorder.together.front();
     std::size_t sizedPaths = 0;
-    for (const auto& category : driver.availbleApp()) {
+    for (const auto& category : driver.availableApps()) {
         if (!category->bytes)
             continue;
         std::int64_t categoryTotal = 0;
@@ -166,7 +166,7 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
         EXPECT_EQ(category->bytes, categoryTotal) << category->name;
     }
     EXPECT_GT(sizedPaths, 10u);
-    const auto& system = *driver.availbleApp()[3];
+    const auto& system = *driver.availableApps()[3];
     EXPECT_GE(*system.items.front()->bytes, 49000) << "Safari's caches also count in the System's caches";
 }
 
@@ -179,15 +179,15 @@ TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped
         {"second", [&](const ScanEnv&) { return categoryOf("B"); }},
     };
     ScanDriver driver(v.volume(), fm, dispatch, steps);
-    driver.resetAndAddavailbleApplications();
-    driver.resetAndAddavailbleApplications();  // refused: running
+    driver.resetAndAddAvailableApplications();
+    driver.resetAndAddAvailableApplications();  // refused: running
     driver.refreshBrowserData();               // clears "done", its start is refused
     EXPECT_TRUE(driver.isScanRunningForDetails());
     gate.open();
     runToEnd(driver);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(names(driver.availbleApp()), (std::vector<std::string>{"A", "B"}));
-    driver.resetAndAddavailbleApplications();  // refused: done
+    EXPECT_EQ(names(driver.availableApps()), (std::vector<std::string>{"A", "B"}));
+    driver.resetAndAddAvailableApplications();  // refused: done
     dispatch.runPending();
     EXPECT_FALSE(driver.isScanRunningForDetails());
     EXPECT_EQ(runs, 1);
@@ -200,22 +200,22 @@ TEST_F(ScanDriverTest, RefreshAfterAScanEmptiesTheListAtOnceAndRescans)
     bool spinning = false;
     driver.startSpinner = [&] { spinning = true; };
     driver.stopSpinner = [&] { spinning = false; };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     runToEnd(driver);
     EXPECT_FALSE(spinning);
-    const CategoryList* list = &driver.availbleApp();
-    auto safari = driver.availbleApp().front();
+    const CategoryList* list = &driver.availableApps();
+    auto safari = driver.availableApps().front();
     ASSERT_EQ(safari->name, "Safari");
     // The user's ticks...
     for (auto& item : safari->items)
         item->check = item->name == "Downloads" ? CheckState::Ticked : CheckState::Unticked;
 
     driver.refreshBrowserData();
-    EXPECT_TRUE(driver.availbleApp().empty()) << "emptied before the scan thread appends anything";
+    EXPECT_TRUE(driver.availableApps().empty()) << "emptied before the scan thread appends anything";
     EXPECT_TRUE(spinning);
     runToEnd(driver);
-    EXPECT_EQ(list, &driver.availbleApp()) << "the list is emptied in place, never replaced";
-    const auto& fresh = *driver.availbleApp().front();
+    EXPECT_EQ(list, &driver.availableApps()) << "the list is emptied in place, never replaced";
+    const auto& fresh = *driver.availableApps().front();
     EXPECT_NE(&fresh, safari.get());
     // ...are gone: every item starts with its default tick again.
     for (const auto& item : fresh.items)
@@ -233,12 +233,12 @@ TEST_F(ScanDriverTest, RescanAskedForDuringAScanStartsAfterIt)
                                         return categoryOf("R" + std::to_string(runs.load()));
                                     }}};
     ScanDriver driver(v.volume(), fm, dispatch, steps);
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     driver.rescanAfterClean();
     EXPECT_LE(runs, 1) << "no second scan runs alongside the first";
     gate.open();
     ASSERT_TRUE(dispatch.runUntil([&] { return runs == 2 && driver.scanningDone(); }, 20s));
-    EXPECT_EQ(names(driver.availbleApp()), std::vector<std::string>{"R2"});
+    EXPECT_EQ(names(driver.availableApps()), std::vector<std::string>{"R2"});
 }
 
 TEST_F(ScanDriverTest, DestroyingTheDriverDuringAScanDoesNotHang)
@@ -248,7 +248,7 @@ TEST_F(ScanDriverTest, DestroyingTheDriverDuringAScanDoesNotHang)
         std::vector<ScanStep> steps = {{"held", [&](const ScanEnv&) { gate.wait(); return categoryOf("A"); }},
                                        {"next", [&](const ScanEnv&) { return categoryOf("B"); }}};
         ScanDriver driver(v.volume(), fm, dispatch, steps);
-        driver.resetAndAddavailbleApplications();
+        driver.resetAndAddAvailableApplications();
         gate.open();
         // The main loop never runs again; the destructor must still return.
     }

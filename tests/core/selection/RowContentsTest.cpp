@@ -76,7 +76,7 @@ TEST(RowContentsTest, DescriptionSizeAndInfoButtonByCategory)
         EXPECT_TRUE(row.sizeVisible);
         EXPECT_TRUE(row.detailsButtonVisible);
         EXPECT_FALSE(row.scanButtonVisible);
-        EXPECT_EQ(row.detailsButtonImage, "DetatilsButton");
+        EXPECT_EQ(row.detailsButtonImage, "DetailsButton");
     }
 }
 

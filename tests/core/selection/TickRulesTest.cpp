@@ -96,7 +96,7 @@ TEST_P(Done, RecountsTheCategoryFromAllItems)
     // Whatever state it had before.
     for (const CheckState before : {CheckState::Ticked, CheckState::Unticked, CheckState::Mixed}) {
         ScanCategory c = category(GetParam().rows, true, before);
-        doneActionFromselectionView(c);
+        doneActionFromSelectionView(c);
         EXPECT_EQ(c.check, GetParam().expected);
     }
 }
@@ -124,7 +124,7 @@ TEST(TickRules, ThePromotionRowHasNoCheckBox)
     const auto promotion = test::promotionRow();
     promotion->check = CheckState::Unticked;
     checkBoxAction(*promotion, CheckState::Ticked);
-    doneActionFromselectionView(*promotion);
+    doneActionFromSelectionView(*promotion);
     EXPECT_EQ(promotion->check, CheckState::Unticked);
 }
 

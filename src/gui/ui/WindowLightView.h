@@ -9,13 +9,13 @@
 
 namespace sweepora::gui {
 
-class WindowLightVIew : public QWidget {
+class WindowLightView : public QWidget {
     Q_OBJECT
 public:
-    explicit WindowLightVIew(QWidget* parent = nullptr);
+    explicit WindowLightView(QWidget* parent = nullptr);
 
     [[nodiscard]] WindowButton* red() const { return red_; }
-    [[nodiscard]] WindowButton* yello() const { return yello_; }
+    [[nodiscard]] WindowButton* yellow() const { return yellow_; }
     [[nodiscard]] WindowButton* green() const { return green_; }
 
     void quitApp();
@@ -38,7 +38,7 @@ private:
     void placeButtons();
 
     WindowButton* red_ = nullptr;
-    WindowButton* yello_ = nullptr;
+    WindowButton* yellow_ = nullptr;
     WindowButton* green_ = nullptr;
 };
 

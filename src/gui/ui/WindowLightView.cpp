@@ -1,15 +1,15 @@
-#include "gui/ui/WindowLightVIew.h"
+#include "gui/ui/WindowLightView.h"
 
 #include "core/platform/NotificationCenter.h"
 
 namespace sweepora::gui {
 
-WindowLightVIew::WindowLightVIew(QWidget* parent) : QWidget(parent)
+WindowLightView::WindowLightView(QWidget* parent) : QWidget(parent)
 {
     setupView();
 }
 
-void WindowLightVIew::setupView()
+void WindowLightView::setupView()
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(false);
@@ -19,11 +19,11 @@ void WindowLightVIew::setupView()
     red_->setImages("window-button-red-inactive.png", "window-button-red-hover.png", "window-button-dead.png");
     red_->setToolTip(tr("Close"));
     red_->setAccessibleName(tr("Close"));
-    yello_ = new WindowButton(this);
-    yello_->setImages("window-button-yellow-inactive.png", "window-button-yellow-hover.png",
+    yellow_ = new WindowButton(this);
+    yellow_->setImages("window-button-yellow-inactive.png", "window-button-yellow-hover.png",
                       "window-button-dead.png");
-    yello_->setToolTip(tr("Minimise"));
-    yello_->setAccessibleName(tr("Minimise"));
+    yellow_->setToolTip(tr("Minimise"));
+    yellow_->setAccessibleName(tr("Minimise"));
     green_ = new WindowButton(this);
     green_->setEnabled(false);
     green_->setAccessibleName(tr("Zoom"));
@@ -32,41 +32,41 @@ void WindowLightVIew::setupView()
 
     green_->setup();
     red_->setup();
-    yello_->setup();
+    yellow_->setup();
 
-    connect(red_, &QAbstractButton::clicked, this, &WindowLightVIew::quitApp);
-    connect(yello_, &QAbstractButton::clicked, this, &WindowLightVIew::minimizeApp);
-    connect(green_, &QAbstractButton::clicked, this, &WindowLightVIew::zoomApp);
+    connect(red_, &QAbstractButton::clicked, this, &WindowLightView::quitApp);
+    connect(yellow_, &QAbstractButton::clicked, this, &WindowLightView::minimizeApp);
+    connect(green_, &QAbstractButton::clicked, this, &WindowLightView::zoomApp);
 }
 
-QRect WindowLightVIew::frameFromLowerLeft(int x, int y, int width, int height) const
+QRect WindowLightView::frameFromLowerLeft(int x, int y, int width, int height) const
 {
     return {x, this->height() - y - height, width, height};
 }
 
-void WindowLightVIew::placeButtons()
+void WindowLightView::placeButtons()
 {
     red_->setGeometry(frameFromLowerLeft(4, 5, 13, 12));
-    yello_->setGeometry(frameFromLowerLeft(24, 5, 13, 12));
+    yellow_->setGeometry(frameFromLowerLeft(24, 5, 13, 12));
     green_->setGeometry(frameFromLowerLeft(44, 5, 13, 12));
 }
 
-void WindowLightVIew::resizeEvent(QResizeEvent*)
+void WindowLightView::resizeEvent(QResizeEvent*)
 {
     placeButtons();
 }
 
-void WindowLightVIew::enterEvent(QEnterEvent*)
+void WindowLightView::enterEvent(QEnterEvent*)
 {
     NotificationCenter::defaultCenter().post("MouseEnter");
 }
 
-void WindowLightVIew::leaveEvent(QEvent*)
+void WindowLightView::leaveEvent(QEvent*)
 {
     NotificationCenter::defaultCenter().post("MouseExit");
 }
 
-void WindowLightVIew::quitApp()
+void WindowLightView::quitApp()
 {
     NotificationCenter::defaultCenter().post("MouseExit");
     // The strip's own window: with several windows carrying the chrome, the one whose
@@ -76,14 +76,14 @@ void WindowLightVIew::quitApp()
         top->close();
 }
 
-void WindowLightVIew::minimizeApp()
+void WindowLightView::minimizeApp()
 {
     NotificationCenter::defaultCenter().post("MouseExit");
     if (QWidget* top = window())
         top->showMinimized();
 }
 
-void WindowLightVIew::zoomApp()
+void WindowLightView::zoomApp()
 {
     NotificationCenter::defaultCenter().post("MouseExit");
     if (QWidget* top = window())

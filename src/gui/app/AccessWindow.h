@@ -15,12 +15,12 @@ class QPushButton;
 
 namespace sweepora::gui {
 
-class NotAccessVC : public QWidget {
+class AccessWindow : public QWidget {
     Q_OBJECT
 public:
-    NotAccessVC(AccessGrant& grant, SystemLog& log, QWidget* parent = nullptr);
+    AccessWindow(AccessGrant& grant, SystemLog& log, QWidget* parent = nullptr);
 
-    // NotAccessVCDelegate's openMainWindow.
+    // The delegate's openMainWindow, called after a good pick.
     void setDelegate(std::function<void()> openMainWindow) { openMainWindow_ = std::move(openMainWindow); }
     // Ends the program (default: quit the application).
     void setCloseApp(std::function<void()> close) { close_ = std::move(close); }

@@ -1,4 +1,4 @@
-#include "gui/app/NotAccessVC.h"
+#include "gui/app/AccessWindow.h"
 
 #include "gui/app/AccessPanel.h"
 #include "gui/ui/ChromeResources.h"
@@ -18,10 +18,10 @@
 
 namespace sweepora::gui {
 
-NotAccessVC::NotAccessVC(AccessGrant& grant, SystemLog& log, QWidget* parent)
+AccessWindow::AccessWindow(AccessGrant& grant, SystemLog& log, QWidget* parent)
     : QWidget(parent), grant_(grant), log_(log)
 {
-    setObjectName("NotAccessVC");
+    setObjectName("AccessWindow");
     setWindowTitle("Sweepora");
     useWindowRole(staticMetaObject.className());
     setAutoFillBackground(true);
@@ -81,16 +81,16 @@ NotAccessVC::NotAccessVC(AccessGrant& grant, SystemLog& log, QWidget* parent)
     layout->addLayout(buttons);
     resize(480, 320);
 
-    connect(closeApp_, &QPushButton::clicked, this, &NotAccessVC::closeAppAction);
-    connect(confirmAccess_, &QPushButton::clicked, this, &NotAccessVC::confirmAccessAction);
+    connect(closeApp_, &QPushButton::clicked, this, &AccessWindow::closeAppAction);
+    connect(confirmAccess_, &QPushButton::clicked, this, &AccessWindow::confirmAccessAction);
 }
 
-bool NotAccessVC::shouldEnableURL(const QString& path) const
+bool AccessWindow::shouldEnableURL(const QString& path) const
 {
     return grant_.isAllowedHomeGrantFolder(path.toStdString());
 }
 
-void NotAccessVC::closeAppAction()
+void AccessWindow::closeAppAction()
 {
     if (close_)
         close_();
@@ -98,13 +98,13 @@ void NotAccessVC::closeAppAction()
         QCoreApplication::quit();
 }
 
-void NotAccessVC::closeEvent(QCloseEvent* event)
+void AccessWindow::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     closeAppAction();
 }
 
-void NotAccessVC::confirmAccessAction()
+void AccessWindow::confirmAccessAction()
 {
     AccessPanel panel([this](const QString& path) { return shouldEnableURL(path); }, "Confirm Access",
                       "Give access for scanning in your Home Directory",
@@ -112,7 +112,7 @@ void NotAccessVC::confirmAccessAction()
     confirmAccessPicked(panel.runModal());
 }
 
-void NotAccessVC::confirmAccessPicked(const std::optional<QString>& folder)
+void AccessWindow::confirmAccessPicked(const std::optional<QString>& folder)
 {
     if (!folder)
         return;
