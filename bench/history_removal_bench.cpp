@@ -17,7 +17,7 @@
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/WordList.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

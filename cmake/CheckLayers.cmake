@@ -2,32 +2,40 @@
 # code has no cycles. Run at configure time, or alone:  cmake -DSRC=<src folder> -P CheckLayers.cmake
 # An include that points up fails with the two files named.
 #
-#   gui/app ──► gui/ui ──┐        cli ──┐            helper ──► core/platform
+#   gui/app ──► gui/ui ──┐        cli ──┐            helper ──► core/system, core/volume
 #                        ▼              ▼
 #   core/steps ──► core/scan, core/adult, core/extensions ◄── core/clean
 #   core/selection ─┐      │            │
 #                   ▼      ▼            ▼
-#                 core/browsers ──► core/model ──► core/platform
-#   core/settings ──► core/platform
+#                 core/browsers ──► core/model ──► the platform
+#   core/settings ──► the platform
 #   core/keep ──► core/browsers, core/model (included by core/clean and core/steps)
 #
+#   the platform:  core/system, core/sqlite ──► core/files ──► core/threads, core/volume
+#                  (core/system also includes core/volume and core/threads)
+#
 # "core" stands for every folder of the core.
+set(SWEEPORA_PLATFORM "core/threads,core/volume,core/files,core/sqlite,core/system")
 set(SWEEPORA_LAYERS
-  "core/platform=core/platform"
-  "core/model=core/platform,core/model"
-  "core/browsers=core/platform,core/model,core/browsers"
-  "core/settings=core/platform,core/settings"
-  "core/scan=core/platform,core/model,core/browsers,core/scan"
-  "core/adult=core/platform,core/model,core/browsers,core/adult"
-  "core/extensions=core/platform,core/model,core/browsers,core/extensions"
-  "core/selection=core/platform,core/model,core/browsers,core/selection"
-  "core/keep=core/platform,core/model,core/browsers,core/keep"
-  "core/clean=core/platform,core/model,core/browsers,core/scan,core/adult,core/keep,core/clean"
-  "core/steps=core/platform,core/model,core/browsers,core/scan,core/adult,core/extensions,core/keep,core/steps"
+  "core/threads=core/threads"
+  "core/volume=core/volume"
+  "core/files=core/threads,core/volume,core/files"
+  "core/sqlite=core/volume,core/files,core/sqlite"
+  "core/system=core/threads,core/volume,core/files,core/system"
+  "core/model=${SWEEPORA_PLATFORM},core/model"
+  "core/browsers=${SWEEPORA_PLATFORM},core/model,core/browsers"
+  "core/settings=${SWEEPORA_PLATFORM},core/settings"
+  "core/scan=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan"
+  "core/adult=${SWEEPORA_PLATFORM},core/model,core/browsers,core/adult"
+  "core/extensions=${SWEEPORA_PLATFORM},core/model,core/browsers,core/extensions"
+  "core/selection=${SWEEPORA_PLATFORM},core/model,core/browsers,core/selection"
+  "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep"
+  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/adult,core/keep,core/clean"
+  "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/adult,core/extensions,core/keep,core/steps"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
   "cli=core,cli"
-  "helper=core/platform,helper"
+  "helper=${SWEEPORA_PLATFORM},helper"
 )
 
 # The layer a path below src/ belongs to: "core/<folder>", "gui/<folder>", or its first folder.

@@ -13,8 +13,8 @@
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"
 #include "core/clean/TerminalProgress.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/system/Workspace.h"
 #include "core/selection/TickRules.h"
 
 #include <nlohmann/json.hpp>

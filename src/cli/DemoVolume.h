@@ -2,7 +2,7 @@
 // Writes a sample macOS volume that looks like a used Mac, for `sweepora demo-volume` and
 // `./run demo`. Each part of the volume has its own writer; they share these helpers.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <cstddef>
 #include <string>

@@ -5,8 +5,8 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/SweepTick.h"
 #include "core/model/ScanEnv.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/system/Workspace.h"
 
 #include <iostream>
 #include <memory>

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #ifdef SWEEPORA_WITH_GUI
-#include "core/platform/VolumeChoice.h"
+#include "core/volume/VolumeChoice.h"
 namespace sweepora::gui {
 int runDesktop(int argc, char** argv, const VolumeChoice& choice);
 }

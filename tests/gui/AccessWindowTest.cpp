@@ -1,8 +1,8 @@
 // The home-folder grant through the access window and its folder picker, and the
 // whole-disk grant through the "Access Alert".
 
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
 #include "core/settings/AccessGrant.h"
 #include "gui/app/AccessController.h"
 #include "gui/app/AccessPanel.h"

@@ -1,7 +1,7 @@
 // The borderless window's chrome: button frames and images, hover through the
 // notifications, the red and yellow actions, corner radii and dragging by the background.
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/ui/CustomWindow.h"
 #include "gui/ui/WindowLightView.h"
 

@@ -2,7 +2,7 @@
 // The desktop application on a small volume in a temporary folder, with a fake list of
 // running applications and an injectable answer to the confirmation.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 #include "core/scan/ScanDriver.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/ui/CellTable.h"

@@ -5,7 +5,7 @@
 
 #include "DesktopFixture.h"
 
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 #include "gui/app/AccessWindow.h"
 #include "gui/app/QSettingsUserDefaults.h"
 #include "gui/ui/KeepListPanel.h"

@@ -5,8 +5,8 @@
 
 #include "DesktopFixture.h"
 
-#include "core/platform/LoginItems.h"
-#include "core/platform/UserDefaults.h"
+#include "core/system/LoginItems.h"
+#include "core/system/UserDefaults.h"
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"
 #include "gui/app/StatusMenu.h"

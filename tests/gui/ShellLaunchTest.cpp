@@ -2,7 +2,7 @@
 // for the home folder, the pick opens the main window, the next start goes straight to it;
 // the settings are applied and the login item written.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 #include "core/scan/ScanDriver.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/app/AccessWindow.h"

@@ -5,7 +5,7 @@
 
 #include "DesktopFixture.h"
 
-#include "core/platform/LoginItems.h"
+#include "core/system/LoginItems.h"
 #include "core/settings/WindowPlacement.h"
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"

@@ -5,12 +5,12 @@ file(REMOVE_RECURSE "${WORK}")
 
 function(plant name from_file include_target)
   file(WRITE "${WORK}/${name}/src/core/scan/FileScanners.h" "#pragma once\n")
-  file(WRITE "${WORK}/${name}/src/core/platform/Volume.h" "#pragma once\n")
+  file(WRITE "${WORK}/${name}/src/core/volume/Volume.h" "#pragma once\n")
   file(APPEND "${WORK}/${name}/src/${from_file}" "#include \"${include_target}\"\n")
 endfunction()
 
-plant(down core/scan/FileScanners.h core/platform/Volume.h)
-plant(up core/platform/Volume.h core/scan/FileScanners.h)
+plant(down core/scan/FileScanners.h core/volume/Volume.h)
+plant(up core/volume/Volume.h core/scan/FileScanners.h)
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -DSRC=${WORK}/down/src -P "${CHECK}" RESULT_VARIABLE down_rc
                 OUTPUT_VARIABLE down_out ERROR_VARIABLE down_out)
@@ -23,7 +23,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -DSRC=${WORK}/up/src -P "${CHECK}" RE
 if(up_rc EQUAL 0)
   message(FATAL_ERROR "an include that points up was accepted")
 endif()
-string(FIND "${up_out}" "src/core/platform/Volume.h includes src/core/scan/FileScanners.h" named)
+string(FIND "${up_out}" "src/core/volume/Volume.h includes src/core/scan/FileScanners.h" named)
 if(named EQUAL -1)
   message(FATAL_ERROR "the refusal does not name both files:\n${up_out}")
 endif()

@@ -4,7 +4,7 @@
 
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
-#include "core/platform/Workspace.h"
+#include "core/system/Workspace.h"
 
 #include <atomic>
 #include <mutex>

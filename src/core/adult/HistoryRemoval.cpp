@@ -3,12 +3,12 @@
 #include "core/adult/LikeMatcher.h"
 #include "core/adult/SessionStore.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/DatabaseCopy.h"
-#include "core/platform/HeldDatabase.h"
-#include "core/platform/ReplaceEntry.h"
-#include "core/platform/RowScan.h"
-#include "core/platform/WalkThreads.h"
-#include "core/platform/Volume.h"
+#include "core/sqlite/DatabaseCopy.h"
+#include "core/sqlite/HeldDatabase.h"
+#include "core/files/ReplaceEntry.h"
+#include "core/sqlite/RowScan.h"
+#include "core/files/WalkThreads.h"
+#include "core/volume/Volume.h"
 
 #include <sqlite3.h>
 

@@ -10,8 +10,8 @@
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserModel.h"
 #include "core/model/ScanRecords.h"
-#include "core/platform/FileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/FileManager.h"
+#include "core/system/SystemLog.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "core/adult/SessionStore.h"
 
 #include "core/model/JsonText.h"
-#include "core/platform/RegularFile.h"
-#include "core/platform/ReplaceEntry.h"
-#include "core/platform/Volume.h"
+#include "core/files/RegularFile.h"
+#include "core/files/ReplaceEntry.h"
+#include "core/volume/Volume.h"
 
 #include <lz4.h>
 

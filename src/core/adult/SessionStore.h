@@ -5,7 +5,7 @@
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/LikeMatcher.h"
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <cstdint>
 #include <functional>

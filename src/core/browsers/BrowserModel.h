@@ -5,7 +5,7 @@
 // category and removal, the sweep tick and the extensions category read the entries
 // (core/browsers/BrowserRegistry.h); a new path or a new layout is a row here, not code elsewhere.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <string_view>
 #include <vector>

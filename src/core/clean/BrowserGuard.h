@@ -4,9 +4,9 @@
 // run, and stops the clean while they do. It never quits a browser; it only asks. The
 // confirmation and the panel belong to the front end.
 
-#include "core/platform/SystemLog.h"
-#include "core/platform/Volume.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/volume/Volume.h"
+#include "core/system/Workspace.h"
 #include "core/model/ScanRecords.h"
 
 #include <string>

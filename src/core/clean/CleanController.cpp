@@ -1,6 +1,6 @@
 #include "core/clean/CleanController.h"
 
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <utility>
 

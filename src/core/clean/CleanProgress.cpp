@@ -1,6 +1,6 @@
 #include "core/clean/CleanProgress.h"
 
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 
 #include <algorithm>
 

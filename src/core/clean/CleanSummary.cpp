@@ -1,7 +1,7 @@
 #include "core/clean/CleanSummary.h"
 
 #include "core/browsers/BrowserModel.h"
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 
 #include <algorithm>
 #include <map>

@@ -7,7 +7,7 @@
 
 #include "core/adult/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "core/clean/KeepListCleanSink.h"
 
 #include "core/browsers/BrowserModel.h"
-#include "core/platform/ReplaceEntry.h"
+#include "core/files/ReplaceEntry.h"
 
 #include <algorithm>
 #include <string_view>

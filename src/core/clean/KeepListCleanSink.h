@@ -8,7 +8,7 @@
 
 #include "core/clean/CleanEngine.h"
 #include "core/keep/KeepList.h"
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <string>
 #include <vector>

@@ -3,8 +3,8 @@
 #include "core/keep/BinaryCookies.h"
 #include "core/keep/StoreParts.h"
 
-#include "core/platform/RegularFile.h"
-#include "core/platform/ReplaceEntry.h"
+#include "core/files/RegularFile.h"
+#include "core/files/ReplaceEntry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

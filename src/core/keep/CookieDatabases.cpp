@@ -3,8 +3,8 @@
 // is rebuilt by copy so that no deleted row stays readable in it.
 #include "core/keep/StoreParts.h"
 
-#include "core/platform/HeldDatabase.h"
-#include "core/platform/ReplaceEntry.h"
+#include "core/sqlite/HeldDatabase.h"
+#include "core/files/ReplaceEntry.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 // form; both front ends read and write it under one settings key.
 
 #include "core/keep/SiteStores.h"
-#include "core/platform/UserDefaults.h"
+#include "core/system/UserDefaults.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "core/keep/LevelDbFolder.h"
 
 #include "core/keep/StoreParts.h"
-#include "core/platform/FileOwnership.h"
-#include "core/platform/RegularFile.h"
-#include "core/platform/ReplaceEntry.h"
-#include "core/platform/TreeRemover.h"
+#include "core/files/FileOwnership.h"
+#include "core/files/RegularFile.h"
+#include "core/files/ReplaceEntry.h"
+#include "core/files/TreeRemover.h"
 
 #include <leveldb/db.h>
 #include <leveldb/env.h>

@@ -3,8 +3,8 @@
 #include "core/keep/LevelDbFolder.h"
 #include "core/keep/StoreParts.h"
 
-#include "core/platform/FileManager.h"
-#include "core/platform/TreeRemover.h"
+#include "core/files/FileManager.h"
+#include "core/files/TreeRemover.h"
 
 #include <dirent.h>
 #include <fcntl.h>

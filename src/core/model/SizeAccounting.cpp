@@ -1,7 +1,7 @@
 #include "core/model/SizeAccounting.h"
 
 #include "core/model/ScanSizes.h"
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 
 namespace sweepora {
 

@@ -4,7 +4,7 @@
 // appends it and refreshes the table while the scan thread waits. The file scanners' paths are
 // all measured in one walk that starts before the first step and runs beside the steps.
 
-#include "core/platform/Dispatch.h"
+#include "core/threads/Dispatch.h"
 #include "core/model/ScanEnv.h"
 #include "core/model/ScanRecords.h"
 #include "core/model/SizeAccounting.h"

@@ -4,7 +4,7 @@
 // value: cells are reused, and a reused cell must not keep what it showed before.
 
 #include "core/model/ScanRecords.h"
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <optional>
 #include <string>

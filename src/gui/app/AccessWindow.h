@@ -2,7 +2,7 @@
 // The access window's content: it asks for the home folder, runs the folder picker, stores
 // the grant and, 0.3 s after a good pick, tells its delegate to open the main window.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 #include "core/settings/AccessGrant.h"
 #include "gui/app/ShellAlert.h"
 

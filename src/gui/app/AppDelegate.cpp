@@ -1,11 +1,11 @@
 #include "gui/app/AppDelegate.h"
 
-#include "core/platform/VolumeChoice.h"
+#include "core/volume/VolumeChoice.h"
 
 #include "core/adult/SweepTick.h"
 #include "core/adult/WordList.h"
-#include "core/platform/Bookmarks.h"
-#include "core/platform/LoginItems.h"
+#include "core/system/Bookmarks.h"
+#include "core/system/LoginItems.h"
 #include "core/clean/CleanSummary.h"
 #include "core/settings/AccessGrant.h"
 #include "core/settings/WindowPlacement.h"

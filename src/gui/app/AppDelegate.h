@@ -3,10 +3,10 @@
 // and the confirmation alert, and help. It is the guard's front end for the window.
 
 #include "core/clean/BrowserGuard.h"
-#include "core/platform/NotificationCenter.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Volume.h"
+#include "core/system/NotificationCenter.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
+#include "core/volume/Volume.h"
 #include "core/clean/DesktopCleanSink.h"
 #include "gui/app/QtDispatch.h"
 #include "gui/app/QtWorkspace.h"

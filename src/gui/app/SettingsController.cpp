@@ -1,6 +1,6 @@
 #include "gui/app/SettingsController.h"
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/ui/TaskbarEntry.h"
 #include "gui/ui/WindowFront.h"
 

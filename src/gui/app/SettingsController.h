@@ -3,7 +3,7 @@
 // view loads, runs the hourly real-time timer, registers the login item, switches the task
 // bar entry (the Dock icon) and keeps the status menu in step.
 
-#include "core/platform/LoginItems.h"
+#include "core/system/LoginItems.h"
 #include "core/settings/SettingsModel.h"
 #include "gui/app/ShellAlert.h"
 #include "gui/app/StatusMenu.h"

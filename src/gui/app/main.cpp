@@ -1,9 +1,9 @@
 // The desktop application's entry point: the application object, its delegate, the loop.
 
-#include "core/platform/HomeFolder.h"
-#include "core/platform/InstanceChannel.h"
-#include "core/platform/Volume.h"
-#include "core/platform/VolumeChoice.h"
+#include "core/volume/HomeFolder.h"
+#include "core/system/InstanceChannel.h"
+#include "core/volume/Volume.h"
+#include "core/volume/VolumeChoice.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/app/InstanceServer.h"
 

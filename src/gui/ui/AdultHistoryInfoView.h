@@ -2,7 +2,7 @@
 // The content of the adult-history pop-up: what the category removes, naming the browsers of
 // the layout the window works on.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <QWidget>
 

@@ -7,7 +7,7 @@
 
 #include "core/keep/KeepList.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/UserDefaults.h"
+#include "core/system/UserDefaults.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "core/clean/CleanEngine.h"
 #include "core/clean/CleanSummary.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/NotificationCenter.h"
-#include "core/platform/PathStamps.h"
+#include "core/system/NotificationCenter.h"
+#include "core/files/PathStamps.h"
 #include "core/selection/TickMemory.h"
 #include "core/steps/ScanSteps.h"
 

@@ -1,6 +1,6 @@
 #include "gui/ui/WindowLightView.h"
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 
 namespace sweepora::gui {
 

@@ -1,6 +1,6 @@
 #include "core/adult/HistoryRemoval.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"

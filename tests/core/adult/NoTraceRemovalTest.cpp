@@ -5,12 +5,12 @@
 #include "core/adult/HistoryRemoval.h"
 #include "core/adult/SessionStore.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
 #include "support/RecordBuilders.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/adult/SessionStore.h"
 #include "core/model/JsonText.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/LockedFolder.h"
 #include "support/SessionBomb.h"
 #include "support/TempVolume.h"

@@ -9,7 +9,7 @@
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/FileCleanSink.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/steps/ScanSteps.h"
 #include "support/HistoryFixtures.h"
 #include "support/ProcessTable.h"

@@ -7,7 +7,7 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
 #include "support/RecordLookups.h"
 #include "support/TempLinuxHome.h"

@@ -1,6 +1,6 @@
 #include "core/extensions/AdwareSection.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "core/steps/ScanSteps.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"

@@ -1,5 +1,5 @@
 #include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 

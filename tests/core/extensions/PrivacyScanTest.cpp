@@ -1,6 +1,6 @@
 #include "core/extensions/PrivacyScan.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/model/JsonText.h"
 #include "support/TempVolume.h"
 

@@ -5,7 +5,7 @@
 #include "support/HistoryFixtures.h"
 #include "support/HistoryState.h"
 #include "core/adult/HistoryRemoval.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"
 

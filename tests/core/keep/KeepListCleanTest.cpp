@@ -7,7 +7,7 @@
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"
 #include "core/model/SizeAccounting.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "KeepStoreSupport.h"
 #include "support/SameBytes.h"
 #include "support/CookieFixtures.h"

@@ -4,7 +4,7 @@
 
 #include "core/keep/KeepListScan.h"
 #include "core/model/SizeAccounting.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "KeepStoreSupport.h"
 #include "support/CookieFixtures.h"
 

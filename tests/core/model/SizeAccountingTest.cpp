@@ -1,4 +1,4 @@
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/model/SizeAccounting.h"
 #include "support/RecordLookups.h"
 #include "support/TempVolume.h"

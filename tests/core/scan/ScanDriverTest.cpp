@@ -1,5 +1,5 @@
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "core/steps/ScanSteps.h"
 #include "core/model/SizeAccounting.h"
 #include "support/Gate.h"

@@ -1,7 +1,7 @@
 // What the window keeps across a rescan it starts by itself: the user's ticks, and the sign
 // that the listed files changed; and the words it uses on each layout.
 
-#include "core/platform/PathStamps.h"
+#include "core/files/PathStamps.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/selection/ListedPaths.h"
 #include "core/selection/TickMemory.h"
