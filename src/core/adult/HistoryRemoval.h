@@ -7,7 +7,7 @@
 // the searched tables must be real tables), and each database has a time budget.
 
 #include "core/adult/LikeMatcher.h"
-#include "core/adult/WordList.h"
+#include "core/adult/Words.h"
 #include "core/browsers/BrowserModel.h"
 #include "core/model/ScanRecords.h"
 #include "core/files/FileManager.h"

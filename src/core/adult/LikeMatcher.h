@@ -4,7 +4,7 @@
 // multi-pattern automaton over the ASCII-folded address; words with "%", "_", non-ASCII
 // bytes or NUL go through sqlite3_strlike with the same pattern the query would build.
 
-#include "core/adult/WordList.h"
+#include "core/adult/Words.h"
 
 #include <array>
 #include <cstdint>
