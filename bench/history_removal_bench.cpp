@@ -15,7 +15,7 @@
 
 #include "../tests/support/HistoryFixtures.h"
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/files/PosixFileManager.h"
 

@@ -5,7 +5,7 @@
 #   gui/app ──► gui/ui ──┐        cli ──┐            helper ──► core/system, core/volume
 #                        ▼              ▼
 #   core/steps ──► core/scan, core/adult, core/extensions ◄── core/clean
-#   core/selection ─┐      │            │
+#   core/selection ─┐      │    core/adult ──► core/history ◄── core/clean
 #                   ▼      ▼            ▼
 #                 core/browsers ──► core/model ──► the platform
 #   core/settings ──► the platform
@@ -26,12 +26,13 @@ set(SWEEPORA_LAYERS
   "core/browsers=${SWEEPORA_PLATFORM},core/model,core/browsers"
   "core/settings=${SWEEPORA_PLATFORM},core/settings"
   "core/scan=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan"
-  "core/adult=${SWEEPORA_PLATFORM},core/model,core/browsers,core/adult"
+  "core/history=${SWEEPORA_PLATFORM},core/model,core/browsers,core/history"
+  "core/adult=${SWEEPORA_PLATFORM},core/model,core/browsers,core/history,core/adult"
   "core/extensions=${SWEEPORA_PLATFORM},core/model,core/browsers,core/extensions"
   "core/selection=${SWEEPORA_PLATFORM},core/model,core/browsers,core/selection"
   "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep"
-  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/adult,core/keep,core/clean"
-  "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/adult,core/extensions,core/keep,core/steps"
+  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/clean"
+  "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/extensions,core/keep,core/steps"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
   "cli=core,cli"

@@ -5,7 +5,7 @@
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/clean/CleanController.h"

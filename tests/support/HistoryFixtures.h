@@ -4,7 +4,7 @@
 // the word bound, then one DELETE per collected id) that the removal must agree with.
 
 #include "cli/BrowserSchemas.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 
 #include <sqlite3.h>
 

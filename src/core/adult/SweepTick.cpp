@@ -1,7 +1,7 @@
 #include "core/adult/SweepTick.h"
 
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/model/ScanEnv.h"
 

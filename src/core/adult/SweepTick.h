@@ -4,7 +4,7 @@
 // a worker. Held by the application delegate (and by `sweepora sweep`); it never touches the
 // main window's list. The FileManager and SystemLog must outlive the removals it submits.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/threads/Dispatch.h"
 #include "core/files/FileManager.h"

@@ -2,7 +2,7 @@
 // The adult word list: a property-list array of strings ("adultWord.plist", XML or binary),
 // loaded from the resources folder or from the file named by SWEEPORA_WORDLIST.
 
-#include "core/adult/Words.h"
+#include "core/history/Words.h"
 #include "core/system/SystemLog.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // stores filtered by the keep list in use when the clean begins), adult history through the
 // history removal, which is rebuilt when the word list is loaded.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"

@@ -5,7 +5,7 @@
 // clean would refuse is recorded with the reason. A path below one the clean will have removed
 // by then is passed over, as the clean would find nothing there.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
 #include "core/files/FileManager.h"
 

@@ -2,7 +2,7 @@
 // The clean's real effects: paths removed for good through the file layer (grant-checked,
 // never following a link), history items handed to the history removal.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
 #include "core/files/FileManager.h"
 

@@ -3,7 +3,7 @@
 // come from that entry.
 
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/browsers/ChromiumFamily.h"
 #include "core/clean/BrowserGuard.h"

@@ -2,7 +2,7 @@
 // advances, and a cancel given after a number of entries, which stops the removal between
 // entries and leaves the rest as it was.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanController.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/CleanProgress.h"

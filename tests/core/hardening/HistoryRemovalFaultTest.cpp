@@ -2,7 +2,7 @@
 // the same files at once, a database held by another process, the removing process killed
 // part-way, and memory that runs out. Every case ends with `PRAGMA integrity_check` and a count of the rows that must stay.
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/SweepTick.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/FileCleanSink.h"

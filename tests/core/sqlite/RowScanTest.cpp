@@ -4,7 +4,7 @@
 
 #include "core/sqlite/RowScan.h"
 
-#include "core/adult/LikeMatcher.h"
+#include "core/history/LikeMatcher.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 

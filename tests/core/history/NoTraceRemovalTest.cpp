@@ -2,8 +2,8 @@
 // (their schemas under tests/fixtures/profiles, rows of our own): the matched address leaves
 // no byte in any file of the profile, everything else stays, and a bookmark survives.
 
-#include "core/adult/HistoryRemoval.h"
-#include "core/adult/SessionStore.h"
+#include "core/history/HistoryRemoval.h"
+#include "core/history/SessionStore.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/files/PosixFileManager.h"
 #include "support/HistoryFixtures.h"

@@ -1,4 +1,4 @@
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/files/PosixFileManager.h"
 #include "support/HistoryFixtures.h"

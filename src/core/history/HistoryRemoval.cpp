@@ -1,7 +1,7 @@
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 
-#include "core/adult/LikeMatcher.h"
-#include "core/adult/SessionStore.h"
+#include "core/history/LikeMatcher.h"
+#include "core/history/SessionStore.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/sqlite/DatabaseCopy.h"
 #include "core/sqlite/HeldDatabase.h"

@@ -1,4 +1,4 @@
-#include "core/adult/LikeMatcher.h"
+#include "core/history/LikeMatcher.h"
 
 #include <sqlite3.h>
 

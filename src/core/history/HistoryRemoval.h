@@ -6,8 +6,8 @@
 // descriptor and never through a link; no code stored in it runs (triggers and views are off,
 // the searched tables must be real tables), and each database has a time budget.
 
-#include "core/adult/LikeMatcher.h"
-#include "core/adult/Words.h"
+#include "core/history/LikeMatcher.h"
+#include "core/history/Words.h"
 #include "core/browsers/BrowserModel.h"
 #include "core/model/ScanRecords.h"
 #include "core/files/FileManager.h"

@@ -3,8 +3,8 @@
 // reading and writing the format, and taking out the history entries whose address matches,
 // so that a restored session cannot bring back what the history removal deleted.
 
-#include "core/adult/HistoryRemoval.h"
-#include "core/adult/LikeMatcher.h"
+#include "core/history/HistoryRemoval.h"
+#include "core/history/LikeMatcher.h"
 #include "core/files/FileManager.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // multi-pattern automaton over the ASCII-folded address; words with "%", "_", non-ASCII
 // bytes or NUL go through sqlite3_strlike with the same pattern the query would build.
 
-#include "core/adult/Words.h"
+#include "core/history/Words.h"
 
 #include <array>
 #include <cstdint>

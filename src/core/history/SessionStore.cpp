@@ -1,4 +1,4 @@
-#include "core/adult/SessionStore.h"
+#include "core/history/SessionStore.h"
 
 #include "core/model/JsonText.h"
 #include "core/files/RegularFile.h"
