@@ -8,7 +8,7 @@
 #   core/selection ─┐      │    core/adult ──► core/history ◄── core/clean
 #                   ▼      ▼            ▼
 #                 core/browsers ──► core/model ──► the platform
-#   core/settings ──► the platform
+#   core/settings ──► the platform      core/view ──► core/model
 #   core/keep ──► core/browsers, core/model (included by core/clean and core/steps)
 #
 #   the platform:  core/system, core/sqlite ──► core/files ──► core/threads, core/volume
@@ -30,6 +30,7 @@ set(SWEEPORA_LAYERS
   "core/adult=${SWEEPORA_PLATFORM},core/model,core/browsers,core/history,core/adult"
   "core/extensions=${SWEEPORA_PLATFORM},core/model,core/browsers,core/extensions"
   "core/selection=${SWEEPORA_PLATFORM},core/model,core/browsers,core/selection"
+  "core/view=${SWEEPORA_PLATFORM},core/model,core/view"
   "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep"
   "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/clean"
   "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/extensions,core/keep,core/steps"

@@ -5,7 +5,7 @@
 #include "DesktopFixture.h"
 
 #include "core/extensions/AdwareSection.h"
-#include "core/selection/TableHeights.h"
+#include "core/view/TableHeights.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
 

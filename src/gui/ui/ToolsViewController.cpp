@@ -8,7 +8,7 @@
 
 #include "core/extensions/AdwareSection.h"
 #include "core/selection/RowContents.h"
-#include "core/selection/TableHeights.h"
+#include "core/view/TableHeights.h"
 #include "core/selection/TickRules.h"
 #include "gui/ui/AdultHistoryInfoView.h"
 #include "gui/ui/CellTable.h"

@@ -1,4 +1,4 @@
-#include "core/selection/TableHeights.h"
+#include "core/view/TableHeights.h"
 
 #include <gtest/gtest.h>
 
