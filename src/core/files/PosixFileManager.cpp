@@ -273,7 +273,7 @@ std::vector<std::string> PosixFileManager::contentsOfDirectory(const std::string
 
 std::optional<std::string> PosixFileManager::contentsAtPath(const std::string& path, std::uint64_t maxBytes)
 {
-    return readRegularFile(openAt(path, O_RDONLY | O_NONBLOCK), maxBytes);
+    return readRegularFile(FileDescriptor(openAt(path, O_RDONLY | O_NONBLOCK)), maxBytes);
 }
 
 std::int64_t PosixFileManager::allocatedSize(const std::string& path)

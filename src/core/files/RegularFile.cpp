@@ -8,15 +8,14 @@
 
 namespace sweepora {
 
-std::optional<std::string> readRegularFile(int fd, std::uint64_t maxBytes)
+std::optional<std::string> readRegularFile(FileDescriptor file, std::uint64_t maxBytes)
 {
-    if (fd < 0)
+    if (!file.valid())
         return std::nullopt;
+    const int fd = file.get();
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        close(fd);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes)
         return std::nullopt;
-    }
     std::string data;
     data.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
@@ -25,25 +24,21 @@ std::optional<std::string> readRegularFile(int fd, std::uint64_t maxBytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            close(fd);
             return std::nullopt;
         }
         if (n == 0)
             break;
-        if (data.size() + static_cast<std::size_t>(n) > maxBytes) {
-            close(fd);
+        if (data.size() + static_cast<std::size_t>(n) > maxBytes)
             return std::nullopt;  // grew past the limit while being read
-        }
         data.append(buffer, static_cast<std::size_t>(n));
     }
-    close(fd);
     return data;
 }
 
 std::optional<std::string> readRegularFile(const std::string& path, std::uint64_t maxBytes)
 {
     // O_NONBLOCK: a FIFO in its place must not hang the open.
-    return readRegularFile(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK), maxBytes);
+    return readRegularFile(FileDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), maxBytes);
 }
 
 } // namespace sweepora

@@ -1,5 +1,7 @@
 #include "core/files/ReplaceEntry.h"
 
+#include "core/files/FileDescriptor.h"
+
 #include "core/files/FileOwnership.h"
 
 #include <fcntl.h>
@@ -68,13 +70,13 @@ RemoveResult replaceEntryContents(int folder, const std::string& name, std::stri
 
     std::string temporary;
     // Private while it is written; it takes the old file's owner and mode before its bytes.
-    const int fd = createTemporaryBeside(folder, name, 0600, temporary);
-    if (fd < 0)
+    FileDescriptor fd(createTemporaryBeside(folder, name, 0600, temporary));
+    if (!fd.valid())
         return writeFailure(errno);
-    const bool owned = takeOwnerAndMode(fd, st);
-    bool ok = owned && writeAll(fd, bytes) && fsync(fd) == 0;
+    const bool owned = takeOwnerAndMode(fd.get(), st);
+    bool ok = owned && writeAll(fd.get(), bytes) && fsync(fd.get()) == 0;
     int error = errno;
-    if (close(fd) != 0 && ok) {
+    if (!fd.close() && ok) {
         ok = false;
         error = errno;
     }

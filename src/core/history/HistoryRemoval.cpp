@@ -161,7 +161,7 @@ HistoryOutcome HistoryRemoval::checkDatabase(const std::string& path) const
 {
     OpenedParent parent;
     const HistoryOutcome outcome = openChecked(path, parent);
-    const HeldFolder closedOnReturn(parent.fd);
+    const HeldFolder closedOnReturn{FileDescriptor(parent.fd)};
     if (outcome != HistoryOutcome::Done)
         return outcome;
     // The removal's connection would find the file read-only (an immutable file, a read-only
@@ -188,7 +188,7 @@ HistoryOutcome HistoryRemoval::openChecked(const std::string& path, OpenedParent
     else if (databaseHasOtherNames(parent.fd, parent.name))
         outcome = HistoryOutcome::HasOtherNames;
     if (outcome != HistoryOutcome::Done) {
-        close(parent.fd);
+        const FileDescriptor notHandedOver(parent.fd);
         parent.fd = -1;
     }
     return outcome;
@@ -423,7 +423,7 @@ HistoryOutcome HistoryRemoval::removeFromChecked(const std::string& path, const 
 {
     OpenedParent parent;
     const HistoryOutcome checked = openChecked(path, parent);
-    const HeldFolder folder(parent.fd);
+    const HeldFolder folder{FileDescriptor(parent.fd)};
     if (checked != HistoryOutcome::Done)
         return checked;
     if (!registerHeldFolderVfs())
@@ -730,7 +730,7 @@ HistoryOutcome HistoryRemoval::wouldRemoveFrom(const std::string& path, const st
     OpenedParent parent;
     if (const HistoryOutcome opened = openChecked(path, parent); opened != HistoryOutcome::Done)
         return opened;
-    const HeldFolder folder(parent.fd);
+    const HeldFolder folder{FileDescriptor(parent.fd)};
     sqlite3* raw = nullptr;
     const int openRc = openHeldDatabaseToRead(folder, parent.name, &raw);
     Connection connection(raw);

@@ -405,10 +405,7 @@ private:
         OpenedParent parent = files_.openParentForChange(path_);
         if (parent.fd < 0)
             return fail(historyOutcomeOf(parent.result), describe(parent.result));
-        struct Closer {
-            int fd;
-            ~Closer() { close(fd); }
-        } closer{parent.fd};
+        const FileDescriptor heldParent(parent.fd);
         struct stat st {};
         if (fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? HistoryOutcome::NotFound : fail(HistoryOutcome::Failed, "cannot be read");
@@ -418,8 +415,9 @@ private:
             return fail(HistoryOutcome::NotADatabase, "not a session file (not a regular file)");
         if (hasOtherNames(st))
             return fail(HistoryOutcome::HasOtherNames, kHasOtherNamesReason);
-        const int fd = openat(parent.fd, parent.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        std::optional<std::string> bytes = fd < 0 ? std::nullopt : readRegularFile(fd, kMaxJsonFileBytes);
+        std::optional<std::string> bytes = readRegularFile(
+            FileDescriptor(openat(parent.fd, parent.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)),
+            kMaxJsonFileBytes);
         if (!bytes)
             return fail(HistoryOutcome::NotADatabase, "cannot be read, or larger than a session file may be");
         std::string reason;

@@ -8,9 +8,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace sweepora::keep {
 
@@ -21,7 +21,7 @@ constexpr std::uint64_t kMaxBytes = 64u << 20;
 
 // The file read whole from its held folder; `problem` says why not.
 struct ReadCookies {
-    int folder = -1;
+    FileDescriptor folder;
     std::string name;
     bool missing = false;
     std::optional<BinaryCookiesFile> file;
@@ -32,37 +32,30 @@ struct ReadCookies {
     explicit ReadCookies(const std::string& path)
     {
         StoreParent parent = openStoreParent(path);
-        folder = parent.fd;
+        folder = std::move(parent.fd);
         name = parent.name;
-        if (folder < 0) {
+        if (!folder.valid()) {
             missing = parent.missing;
             problem = parent.problem;
             return;
         }
-        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
+        FileDescriptor fd(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (!fd.valid()) {
             missing = errno == ENOENT;
             problem = errno == ELOOP ? "refused as a link" : "cannot be read";
             return;
         }
         struct stat st {};
-        if (fstat(fd, &st) == 0)
+        if (fstat(fd.get(), &st) == 0)
             allocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
         otherNames = hasOtherNames(st);
-        const std::optional<std::string> bytes = readRegularFile(fd, kMaxBytes);
+        const std::optional<std::string> bytes = readRegularFile(std::move(fd), kMaxBytes);
         if (!bytes) {
             problem = "not a regular file of a cookie file's size";
             return;
         }
         file = readBinaryCookies(*bytes, &problem);
     }
-    ~ReadCookies()
-    {
-        if (folder >= 0)
-            close(folder);
-    }
-    ReadCookies(const ReadCookies&) = delete;
-    ReadCookies& operator=(const ReadCookies&) = delete;
 };
 
 } // namespace
@@ -98,12 +91,12 @@ SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& kee
         return result;
     }
     std::string why;
-    const RemoveResult replaced = replaceEntryContents(read.folder, read.name, bytes, &why);
+    const RemoveResult replaced = replaceEntryContents(read.folder.get(), read.name, bytes, &why);
     if (replaced != RemoveResult::Removed)
         return untouched(why == kHasOtherNamesReason ? why
                                                       : "could not be rewritten (" +
                                                             (why.empty() ? std::string(describe(replaced)) : why) + ")");
-    const std::uint64_t after = allocatedBytesAt(read.folder, read.name);
+    const std::uint64_t after = allocatedBytesAt(read.folder.get(), read.name);
     result.bytesRemoved = read.allocated > after ? read.allocated - after : 0;
     return result;
 }

@@ -91,15 +91,16 @@ public:
         : table_(table), mode_(mode)
     {
         StoreParent parent = openStoreParent(path);
-        folder_ = std::make_unique<HeldFolder>(parent.fd);
+        const bool opened = parent.fd.valid();
+        folder_ = std::make_unique<HeldFolder>(std::move(parent.fd));
         name_ = parent.name;
-        if (parent.fd < 0) {
+        if (!opened) {
             missing_ = parent.missing;
             problem_ = parent.problem;
             return;
         }
         struct stat st {};
-        if (fstatat(parent.fd, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(folder_->fd(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             missing_ = errno == ENOENT;
             problem_ = missing_ ? "not there" : "cannot be read";
             return;
@@ -109,7 +110,7 @@ public:
             return;
         }
         // Its rebuilt copy would leave the removed rows readable through its other names.
-        if (!listing && databaseHasOtherNames(parent.fd, name_)) {
+        if (!listing && databaseHasOtherNames(folder_->fd(), name_)) {
             problem_ = kHasOtherNamesReason;
             return;
         }

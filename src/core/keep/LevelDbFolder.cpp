@@ -1,6 +1,6 @@
 #include "core/keep/LevelDbFolder.h"
 
-#include "core/keep/StoreParts.h"
+#include "core/files/FolderAt.h"
 #include "core/files/FileOwnership.h"
 #include "core/files/RegularFile.h"
 #include "core/files/ReplaceEntry.h"
@@ -86,8 +86,8 @@ bool copyIntoMemory(int folder, leveldb::Env& memory, std::string& problem)
     for (const auto& name : names) {
         if (name == "LOCK" || name.rfind("LOG", 0) == 0)
             continue;
-        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        const std::optional<std::string> bytes = fd < 0 ? std::nullopt : readRegularFile(fd, kMaxBytes - total);
+        const std::optional<std::string> bytes = readRegularFile(
+            FileDescriptor(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)), kMaxBytes - total);
         if (!bytes) {
             problem = "a database file that cannot be read";
             return false;
@@ -136,20 +136,16 @@ bool keepOwnerAndModeOf(int oldFolder, int parent, const std::string& fresh)
         fileStat = folderStat;
         fileStat.st_mode = (folderStat.st_mode & 0666) | S_IFREG;
     }
-    const int folder = openFolderAt(parent, fresh);
-    if (folder < 0)
+    const FileDescriptor folder = openFolderAt(parent, fresh);
+    if (!folder.valid())
         return false;
     std::vector<std::string> names;
-    bool ok = regularFilesOf(folder, names) == FolderFiles::OnlyFiles;
+    bool ok = regularFilesOf(folder.get(), names) == FolderFiles::OnlyFiles;
     for (const auto& name : names) {
-        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        ok = ok && fd >= 0 && takeOwnerAndMode(fd, fileStat);
-        if (fd >= 0)
-            close(fd);
+        const FileDescriptor file(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        ok = ok && file.valid() && takeOwnerAndMode(file.get(), fileStat);
     }
-    ok = ok && takeOwnerAndMode(folder, folderStat);
-    close(folder);
-    return ok;
+    return ok && takeOwnerAndMode(folder.get(), folderStat);
 }
 
 } // namespace
@@ -157,27 +153,21 @@ bool keepOwnerAndModeOf(int oldFolder, int parent, const std::string& fresh)
 LevelDbFolder::LevelDbFolder(int parent, std::string name) : parent_(parent), name_(std::move(name))
 {
     folder_ = openFolderAt(parent_, name_);
-    if (folder_ < 0) {
+    if (!folder_.valid()) {
         struct stat st {};
         missing_ = fstatat(parent_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
         problem_ = missing_ ? "not there" : S_ISLNK(st.st_mode) ? "refused as a link" : "not a database folder";
     }
 }
 
-LevelDbFolder::~LevelDbFolder()
-{
-    if (lockFd_ >= 0)
-        close(lockFd_);
-    if (folder_ >= 0)
-        close(folder_);
-}
+LevelDbFolder::~LevelDbFolder() = default;
 
 // The browser locks the file LOCK with a record lock while it has the database open; an
 // open-file-description lock conflicts with that one even when this process holds it.
 bool LevelDbFolder::lock()
 {
-    lockFd_ = openat(folder_, "LOCK", O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (lockFd_ < 0) {
+    lockFd_.reset(openat(folder_.get(), "LOCK", O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!lockFd_.valid()) {
         problem_ = "not a readable database: no LOCK file";
         return false;
     }
@@ -185,7 +175,7 @@ bool LevelDbFolder::lock()
     struct flock request {};
     request.l_type = F_WRLCK;
     request.l_whence = SEEK_SET;
-    while (fcntl(lockFd_, F_OFD_SETLK, &request) != 0) {
+    while (fcntl(lockFd_.get(), F_OFD_SETLK, &request) != 0) {
         if ((errno != EAGAIN && errno != EACCES) || std::chrono::steady_clock::now() > deadline) {
             problem_ = "locked by another program";
             return false;
@@ -197,10 +187,10 @@ bool LevelDbFolder::lock()
 
 bool LevelDbFolder::read(LevelDbEntries& entries)
 {
-    if (folder_ < 0 || !lock())
+    if (!folder_.valid() || !lock())
         return false;
     const std::unique_ptr<leveldb::Env> memory(leveldb::NewMemEnv(leveldb::Env::Default()));
-    if (!copyIntoMemory(folder_, *memory, problem_))
+    if (!copyIntoMemory(folder_.get(), *memory, problem_))
         return false;
     leveldb::Options options;
     options.env = memory.get();
@@ -254,7 +244,7 @@ bool LevelDbFolder::replaceWith(const LevelDbEntries& entries)
             return false;
         }
     }
-    if (!keepOwnerAndModeOf(folder_, parent_, fresh)) {
+    if (!keepOwnerAndModeOf(folder_.get(), parent_, fresh)) {
         problem_ = "its owner and mode could not be kept; left as it was";
         (void)remover.removeEntry(parent_, fresh);
         return false;
@@ -267,9 +257,7 @@ bool LevelDbFolder::replaceWith(const LevelDbEntries& entries)
         return false;
     }
     (void)fsync(parent_);
-    close(lockFd_);
-    lockFd_ = -1;
-    close(folder_);
+    lockFd_.reset();
     folder_ = openFolderAt(parent_, name_);
     (void)remover.removeEntry(parent_, fresh);
     return true;

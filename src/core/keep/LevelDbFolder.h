@@ -4,6 +4,8 @@
 // any of its files afterwards. The browser's own lock is honoured; the library's repair is never
 // used.
 
+#include "core/files/FileDescriptor.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -39,8 +41,8 @@ private:
     bool lock();
     int parent_;
     std::string name_;
-    int folder_ = -1;
-    int lockFd_ = -1;
+    FileDescriptor folder_;
+    FileDescriptor lockFd_;
     bool missing_ = false;
     std::string problem_;
 };

@@ -66,13 +66,9 @@ std::optional<std::string> hostOfOrigin(std::string_view origin)
 SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode)
 {
     const StoreFolder folder = openStoreFolder(path);
-    if (folder.fd < 0)
+    if (!folder.fd.valid())
         return folder.missing ? decided(SiteTally{}, "key") : untouched(folder.problem);
-    const int storage = folder.fd;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{storage};
+    const int storage = folder.fd.get();
 
     LevelDbFolder database(storage, kDatabase);
     LevelDbEntries entries;

@@ -105,19 +105,16 @@ struct OriginEntry {
 
 class Listing {
 public:
-    ~Listing()
-    {
-        for (const int fd : folders_)
-            close(fd);
-    }
     // Adds the entries of an open folder (taking it over).
-    void add(int folder, const std::string& prefix, Naming naming)
+    void add(FileDescriptor held, const std::string& prefix, Naming naming)
     {
-        folders_.push_back(folder);
-        const int copy = dup(folder);
-        DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
+        const int folder = held.get();
+        folders_.push_back(std::move(held));
+        FileDescriptor copy(dup(folder));
+        DIR* dir = copy.valid() ? fdopendir(copy.get()) : nullptr;
         if (!dir)
             return;
+        (void)copy.release();  // the listing closes it
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == "..")
@@ -137,7 +134,7 @@ public:
     std::vector<OriginEntry> entries;
 
 private:
-    std::vector<int> folders_;
+    std::vector<FileDescriptor> folders_;
 };
 
 const OriginStore* storeFor(std::string_view name, std::string_view parent)
@@ -186,29 +183,27 @@ SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, M
     const OriginStore* kind = storeFor(pathName(path, 0), pathName(path, 1));
     if (!kind)
         return untouched("not a known folder of origins");
-    const StoreFolder folder = openStoreFolder(path);
-    if (folder.fd < 0)
+    StoreFolder folder = openStoreFolder(path);
+    if (!folder.fd.valid())
         return folder.missing ? decided(SiteTally{}, "entry") : untouched(folder.problem);
-    const int store = folder.fd;
+    const int store = folder.fd.get();
 
     Listing listing;
-    listing.add(store, "", kind->naming);
+    listing.add(std::move(folder.fd), "", kind->naming);
     OriginMap map;
     std::string problem;
     if (kind->naming == Naming::OriginMap && !readOriginMap(store, map, problem))
         return untouched(problem);
     // A folder that holds origins one level down gives its entries in place of its own.
     for (const std::string_view below : kind->below) {
-        int fd = below.empty() ? -1 : dup(store);
-        for (std::size_t start = 0; fd >= 0 && start < below.size();) {
+        FileDescriptor fd(below.empty() ? -1 : dup(store));
+        for (std::size_t start = 0; fd.valid() && start < below.size();) {
             const std::size_t end = std::min(below.find('/', start), below.size());
-            const int next = openFolderAt(fd, std::string(below.substr(start, end - start)));
-            close(fd);
-            fd = next;
+            fd = openFolderAt(fd.get(), std::string(below.substr(start, end - start)));
             start = end + 1;
         }
-        if (fd >= 0)
-            listing.add(fd, std::string(below) + "/", kind->naming);
+        if (fd.valid())
+            listing.add(std::move(fd), std::string(below) + "/", kind->naming);
     }
     std::vector<OriginEntry> entries;
     for (const auto& entry : listing.entries) {

@@ -1,13 +1,12 @@
 #include "core/keep/StoreParts.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <utility>
 
 namespace sweepora::keep {
 
@@ -17,11 +16,6 @@ SiteStoreResult untouched(std::string reason)
     result.outcome = SiteStoreResult::Outcome::Untouched;
     result.reason = std::move(reason);
     return result;
-}
-
-int openFolderAt(int folder, const std::string& name)
-{
-    return openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 StoreParent openStoreParent(const std::string& path)
@@ -43,20 +37,19 @@ StoreParent openStoreParent(const std::string& path)
         out.problem = "not a plain path";
         return out;
     }
-    int fd = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (std::size_t i = 0; fd >= 0 && i + 1 < parts.size(); ++i) {
-        const int next = openFolderAt(fd, parts[i]);
+    FileDescriptor fd(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t i = 0; fd.valid() && i + 1 < parts.size(); ++i) {
+        FileDescriptor next = openFolderAt(fd.get(), parts[i]);
         const int error = errno;
-        close(fd);
-        fd = next;
-        if (fd < 0) {
+        fd = std::move(next);
+        if (!fd.valid()) {
             out.missing = error == ENOENT;
             out.problem = error == ELOOP || error == ENOTDIR ? "refused: a folder on the way is a link"
                           : out.missing                      ? "not there"
                                                              : "its folder cannot be opened";
         }
     }
-    out.fd = fd;
+    out.fd = std::move(fd);
     out.name = parts.back();
     return out;
 }
@@ -65,17 +58,17 @@ StoreFolder openStoreFolder(const std::string& path)
 {
     StoreFolder out;
     const StoreParent parent = openStoreParent(path);
-    if (parent.fd < 0) {
+    if (!parent.fd.valid()) {
         out.missing = parent.missing;
         out.problem = parent.problem;
         return out;
     }
-    out.fd = openFolderAt(parent.fd, parent.name);
+    out.fd = openFolderAt(parent.fd.get(), parent.name);
     struct stat st {};
-    out.missing = out.fd < 0 && fstatat(parent.fd, parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-    if (out.fd < 0 && !out.missing)
+    out.missing = !out.fd.valid() && fstatat(parent.fd.get(), parent.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                  errno == ENOENT;
+    if (!out.fd.valid() && !out.missing)
         out.problem = "not a folder, or a link";
-    close(parent.fd);
     return out;
 }
 
@@ -89,39 +82,6 @@ std::string siteOf(std::string_view host)
     std::transform(site.begin(), site.end(), site.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return site;
-}
-
-namespace {
-
-std::uint64_t allocatedBelow(int folder)
-{
-    std::uint64_t total = 0;
-    DIR* dir = fdopendir(folder);
-    if (!dir) {
-        close(folder);
-        return 0;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            total += allocatedBytesAt(dirfd(dir), name);
-    }
-    closedir(dir);
-    return total;
-}
-
-} // namespace
-
-std::uint64_t allocatedBytesAt(int folder, const std::string& name)
-{
-    struct stat st {};
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return 0;
-    const std::uint64_t own = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_blocks) * 512;
-    if (!S_ISDIR(st.st_mode))
-        return own;
-    const int below = openFolderAt(folder, name);
-    return below < 0 ? 0 : allocatedBelow(below);
 }
 
 void SiteTally::add(std::string_view host, bool kept, std::uint64_t count)

@@ -2,6 +2,8 @@
 // What every site store shares: the preview and the filter as one code path, the folder that
 // holds a store opened without following a link, and the tally of sites a store's entries list.
 
+#include "core/files/FileDescriptor.h"
+#include "core/files/FolderAt.h"
 #include "core/keep/SiteStores.h"
 
 #include <cstdint>
@@ -20,31 +22,25 @@ enum class Mode { Preview, Filter };
 [[nodiscard]] SiteStoreResult untouched(std::string reason);
 
 // The folder holding an absolute path, opened from "/" one component at a time, none of them a
-// link; fd -1 and `problem` when it cannot be.
+// link; no fd and `problem` when it cannot be.
 struct StoreParent {
-    int fd = -1;  // owned by the caller
+    FileDescriptor fd;
     std::string name;
     bool missing = false;  // a folder on the way is not there: neither is the store
     std::string problem;
 };
 [[nodiscard]] StoreParent openStoreParent(const std::string& path);
-// A store that is a folder, opened from "/" without following a link: fd -1 when it is
+// A store that is a folder, opened from "/" without following a link: no fd when it is
 // missing (nothing to keep) or cannot be opened (`problem` says why).
 struct StoreFolder {
-    int fd = -1;  // owned by the caller
+    FileDescriptor fd;
     bool missing = false;
     std::string problem;
 };
 [[nodiscard]] StoreFolder openStoreFolder(const std::string& path);
-// A folder inside an open folder, not through a link; -1 when it is not one.
-[[nodiscard]] int openFolderAt(int folder, const std::string& name);
 
 // The site a host names: lower case, without a leading dot or IPv6 brackets.
 [[nodiscard]] std::string siteOf(std::string_view host);
-
-// The allocated bytes of an entry of an open folder and of everything below it, links counted as
-// links.
-[[nodiscard]] std::uint64_t allocatedBytesAt(int folder, const std::string& name);
 
 // Counts a store's pieces by site and by whether they stay.
 class SiteTally {

@@ -225,22 +225,20 @@ std::optional<RebuiltFile> DatabaseCopy::writeBeside(const HeldFolder& folder, c
     sqlite3_int64 size = 0;
     unsigned char* image = sqlite3_serialize(db_, "main", &size, SQLITE_SERIALIZE_NOCOPY);
     const std::vector<std::uint32_t> roots = rootPages(db_);
-    int fd = -1;
+    FileDescriptor fd;
     if (image && size > 0 && !roots.empty() && zeroFreeSpace(image, static_cast<std::size_t>(size), roots)) {
         if (writeAhead)
             image[kFormatVersions] = image[kFormatVersions + 1] = 2;
-        fd = openat(folder.fd(), copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 && !writeAll(fd, image, static_cast<std::size_t>(size))) {
-            close(fd);
+        fd.reset(openat(folder.fd(), copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.valid() && !writeAll(fd.get(), image, static_cast<std::size_t>(size)))
             return std::nullopt;
-        }
     } else if (vacuumInto(db_, folder, copy, writeAhead)) {
-        fd = openat(folder.fd(), copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        fd.reset(openat(folder.fd(), copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     }
-    if (fd < 0)
+    if (!fd.valid())
         return std::nullopt;
-    const bool kept = takeOwnerAndMode(fd, original) && fsync(fd) == 0;
-    close(fd);
+    const bool kept = takeOwnerAndMode(fd.get(), original) && fsync(fd.get()) == 0;
+    fd.reset();
     if (!kept)
         return std::nullopt;
     return rebuilt;

@@ -13,12 +13,6 @@
 
 namespace sweepora {
 
-HeldFolder::~HeldFolder()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
 namespace {
 
 int fullPathAsGiven(sqlite3_vfs*, const char* name, int size, char* out)
@@ -214,16 +208,13 @@ void rebuildDatabase(Connection& connection, const HeldFolder& folder, const std
         copied = rc == SQLITE_OK && runSql(raw, "PRAGMA journal_mode = WAL") && inWriteAheadMode(raw);
     }
     struct stat original {};
-    const int fd = copied ? openat(folder.fd(), copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-    if (fd >= 0) {
+    {
         // A copy that cannot be the user's as the old file was (a clean run as root of another
         // user's home, say) is dropped, and so is one of a database that has gained a name since
         // it was checked: rebuilt in place, its every name shows the rebuilt file.
-        copied = fstatat(folder.fd(), name.c_str(), &original, AT_SYMLINK_NOFOLLOW) == 0 &&
-                 !hasOtherNames(original) && takeOwnerAndMode(fd, original) && fsync(fd) == 0;
-        ::close(fd);
-    } else {
-        copied = false;
+        const FileDescriptor fd(copied ? openat(folder.fd(), copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
+        copied = fd.valid() && fstatat(folder.fd(), name.c_str(), &original, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 !hasOtherNames(original) && takeOwnerAndMode(fd.get(), original) && fsync(fd.get()) == 0;
     }
     if (!copied) {
         removeRebuildFiles(folder.fd(), name);

@@ -3,9 +3,12 @@
 // their stored code allowed to run; and the rebuild that leaves no deleted byte readable in a
 // database that lost rows. Shared by every store that deletes rows.
 
+#include "core/files/FileDescriptor.h"
+
 #include <sqlite3.h>
 
 #include <string>
+#include <utility>
 
 namespace sweepora {
 
@@ -13,18 +16,15 @@ namespace sweepora {
 // and its journal as /proc/self/fd/<fd>/<name>, so no path is resolved twice.
 class HeldFolder {
 public:
-    explicit HeldFolder(int fd) : fd_(fd) {}
-    ~HeldFolder();
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
-    [[nodiscard]] int fd() const { return fd_; }
+    explicit HeldFolder(FileDescriptor folder) : folder_(std::move(folder)) {}
+    [[nodiscard]] int fd() const { return folder_.get(); }
     [[nodiscard]] std::string pathOf(const std::string& name) const
     {
-        return "/proc/self/fd/" + std::to_string(fd_) + "/" + name;
+        return "/proc/self/fd/" + std::to_string(folder_.get()) + "/" + name;
     }
 
 private:
-    int fd_;
+    FileDescriptor folder_;
 };
 
 class Connection {

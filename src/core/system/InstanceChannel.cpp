@@ -71,20 +71,18 @@ std::string privateFolder(std::string path)
     return resolved;
 }
 
-// "<socket>.lock", opened (made when missing) when it is a file of this user; -1 otherwise.
-int openLockFile(const std::string& socketPath)
+// "<socket>.lock", opened (made when missing) when it is a file of this user; none otherwise.
+FileDescriptor openLockFile(const std::string& socketPath)
 {
     if (socketPath.empty())
-        return -1;
+        return {};
     const std::string path = socketPath + ".lock";
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return -1;
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid())
+        return {};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -1;
-    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return {};
     return fd;
 }
 
@@ -196,9 +194,10 @@ HandOff sendInstanceRequest(const std::string& socketPath, const InstanceRequest
     address.sun_family = AF_UNIX;
     socketPath.copy(address.sun_path, socketPath.size());
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const FileDescriptor held(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!held.valid())
         return HandOff::Failed;
+    const int fd = held.get();
     timeval timeout {timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -225,54 +224,25 @@ HandOff sendInstanceRequest(const std::string& socketPath, const InstanceRequest
         if (answer.rfind(kInstanceAnswer, 0) == 0)
             result = HandOff::Answered;
     }
-    ::close(fd);
     return result;
 }
 
 std::optional<InstanceLock> InstanceLock::tryAcquire(const std::string& socketPath)
 {
-    const int fd = openLockFile(socketPath);
-    if (fd < 0)
+    FileDescriptor fd = openLockFile(socketPath);
+    if (!fd.valid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return std::nullopt;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return InstanceLock(fd);
-}
-
-InstanceLock::InstanceLock(InstanceLock&& other) noexcept : fd_(other.fd_)
-{
-    other.fd_ = -1;
-}
-
-InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-InstanceLock::~InstanceLock()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
+    return InstanceLock(std::move(fd));
 }
 
 InstanceState instanceState(const std::string& socketPath)
 {
-    const int fd = openLockFile(socketPath);
-    if (fd < 0)
+    const FileDescriptor fd = openLockFile(socketPath);
+    if (!fd.valid())
         return InstanceState::Unknown;
-    InstanceState state = InstanceState::NobodyRuns;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-        state = errno == EWOULDBLOCK ? InstanceState::Runs : InstanceState::Unknown;
-    ::close(fd);
-    return state;
+    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? InstanceState::Runs : InstanceState::Unknown;
+    return InstanceState::NobodyRuns;
 }
 
 } // namespace sweepora

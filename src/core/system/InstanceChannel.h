@@ -8,10 +8,12 @@
 // A request is "<length>\n" followed by that many bytes: a verb and its arguments, each
 // ended by a NUL byte. The answer is "ok\n".
 
+#include "core/files/FileDescriptor.h"
 #include "core/volume/Volume.h"
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sweepora {
@@ -74,15 +76,9 @@ public:
     // The lock when no other process (nor another InstanceLock of this one) holds it.
     [[nodiscard]] static std::optional<InstanceLock> tryAcquire(const std::string& socketPath);
 
-    InstanceLock(InstanceLock&& other) noexcept;
-    InstanceLock& operator=(InstanceLock&& other) noexcept;
-    InstanceLock(const InstanceLock&) = delete;
-    InstanceLock& operator=(const InstanceLock&) = delete;
-    ~InstanceLock();
-
 private:
-    explicit InstanceLock(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit InstanceLock(FileDescriptor fd) : fd_(std::move(fd)) {}
+    FileDescriptor fd_;
 };
 
 enum class InstanceState {

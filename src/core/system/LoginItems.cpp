@@ -2,6 +2,7 @@
 
 #include "core/system/ExecutablePath.h"
 #include "core/volume/UserFolders.h"
+#include "core/files/FileDescriptor.h"
 #include "core/files/WriteAll.h"
 
 #include <fcntl.h>
@@ -119,11 +120,11 @@ bool XdgAutostartLoginItems::setLoginItemEnabled(const std::string& identifier, 
         return false;
     // Written beside and renamed over, so the desktop never reads half an entry.
     const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
+    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+    if (!fd.valid())
         return false;
-    const bool written = writeAll(fd, text);
-    const bool closed = ::close(fd) == 0;
+    const bool written = writeAll(fd.get(), text);
+    const bool closed = fd.close();
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -1,5 +1,6 @@
 #include "core/system/SettingsFile.h"
 
+#include "core/files/FileDescriptor.h"
 #include "core/files/FileOwnership.h"
 
 #include <fcntl.h>
@@ -146,32 +147,6 @@ std::string_view keyOfLine(std::string_view line)
     return line.substr(begin, end - begin);
 }
 
-// A descriptor closed when it goes.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    [[nodiscard]] int get() const { return fd_; }
-    // Closes now, for a file whose close must succeed (one just written).
-    [[nodiscard]] bool close()
-    {
-        return ::close(std::exchange(fd_, -1)) == 0;
-    }
-
-private:
-    int fd_;
-};
-
 std::string quotedText(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
@@ -226,11 +201,11 @@ struct KeyScan {
 // another key's huge value costs its reading and nothing more. Only the first [General] is
 // the settings' own; blank lines before the next section belong between sections. `fd` keeps
 // the file open for a write that copies it.
-KeyScan scanFile(const std::string& path, std::string_view key, Descriptor* fd = nullptr)
+KeyScan scanFile(const std::string& path, std::string_view key, FileDescriptor* fd = nullptr)
 {
     KeyScan scan;
     // O_NONBLOCK: a FIFO in its place must not hang the open.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno != ENOENT)
             scan.error = openError(path, errno);
@@ -320,13 +295,12 @@ public:
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (true) {
-            const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd >= 0) {
+            const FileDescriptor fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+            if (fd.valid()) {
                 char host[256] = {};
                 ::gethostname(host, sizeof host - 1);
                 const std::string text = std::to_string(::getpid()) + "\nsweepora\n" + host + "\n";
-                held_ = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-                ::close(fd);
+                held_ = ::write(fd.get(), text.data(), text.size()) == static_cast<ssize_t>(text.size());
                 return;
             }
             struct stat st {};
@@ -370,7 +344,7 @@ bool makeFolders(const std::string& path)
                 return false;
             continue;
         }
-        const Descriptor made(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        const FileDescriptor made(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
         if (made.get() < 0 || !giveFolderOwner(made.get(), folder.substr(0, folder.rfind('/'))))
             return false;
     }
@@ -435,7 +409,7 @@ bool replaceFile(const std::string& path, const KeyScan& scan, int old, std::uin
                  const std::string& text)
 {
     std::string temp = path + ".XXXXXX";
-    Descriptor fd(::mkstemp(temp.data()));
+    FileDescriptor fd(::mkstemp(temp.data()));
     if (fd.get() < 0)
         return false;
     const bool owned = scan.exists ? takeOwnerAndMode(fd.get(), scan.st)
@@ -511,7 +485,7 @@ void SettingsFile::writeLine(const std::string& key, const std::optional<std::st
     const auto target = followLinks(path_);
     if (!target)
         return;
-    Descriptor old;
+    FileDescriptor old;
     const KeyScan scan = scanFile(*target, key, &old);
     // A file that is there but cannot be read (its mode, not a regular file) is never replaced.
     if (!scan.error.empty())
