@@ -31,8 +31,10 @@ set(SWEEPORA_LAYERS
   "core/extensions=${SWEEPORA_PLATFORM},core/model,core/browsers,core/extensions"
   "core/selection=${SWEEPORA_PLATFORM},core/model,core/browsers,core/selection"
   "core/view=${SWEEPORA_PLATFORM},core/model,core/view"
-  "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep"
-  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/clean"
+  "core/keep/formats=${SWEEPORA_PLATFORM},core/keep/formats"
+  "core/keep/stores=${SWEEPORA_PLATFORM},core/model,core/keep/formats,core/keep/stores"
+  "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep/formats,core/keep/stores,core/keep"
+  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/keep/stores,core/clean"
   "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/extensions,core/keep,core/steps"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
@@ -40,12 +42,21 @@ set(SWEEPORA_LAYERS
   "helper=${SWEEPORA_PLATFORM},helper"
 )
 
-# The layer a path below src/ belongs to: "core/<folder>", "gui/<folder>", or its first folder.
+# The layer a path below src/ belongs to: "core/<folder>", "gui/<folder>", or its first folder;
+# a sub-folder with a row of its own in the table ("core/keep/stores") is a layer of its own.
 function(sweepora_layer_of path out)
   string(REGEX MATCH "^(core|gui)/[A-Za-z_]+" layer "${path}")
   if(NOT layer)
     string(REGEX MATCH "^[A-Za-z_]+" layer "${path}")
   endif()
+  foreach(row ${SWEEPORA_LAYERS})
+    string(REGEX REPLACE "=.*$" "" key "${row}")
+    string(LENGTH "${key}" keyLength)
+    string(LENGTH "${layer}" layerLength)
+    if(keyLength GREATER layerLength AND path MATCHES "^${key}/")
+      set(layer "${key}")
+    endif()
+  endforeach()
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
