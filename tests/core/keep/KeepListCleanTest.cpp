@@ -8,7 +8,7 @@
 #include "core/clean/KeepListCleanSink.h"
 #include "core/model/SizeAccounting.h"
 #include "core/files/PosixFileManager.h"
-#include "KeepStoreSupport.h"
+#include "support/KeepStoreSupport.h"
 #include "support/SameBytes.h"
 #include "support/CookieFixtures.h"
 #include "support/LockedFolder.h"

@@ -5,7 +5,7 @@
 #include "core/keep/KeepListScan.h"
 #include "core/model/SizeAccounting.h"
 #include "core/files/PosixFileManager.h"
-#include "KeepStoreSupport.h"
+#include "support/KeepStoreSupport.h"
 #include "support/CookieFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Folders of one entry per origin with a keep list: the entries of the kept sites stay, the
 // others are removed (never through a link), and an entry whose origin cannot be read stays.
-#include "core/keep/LevelDbFolder.h"
-#include "core/keep/StoreParts.h"
+#include "core/keep/formats/LevelDbFolder.h"
+#include "core/keep/stores/StoreParts.h"
 
 #include "core/files/FileManager.h"
 #include "core/files/TreeRemover.h"

@@ -3,8 +3,8 @@
 // stay, the other's leave no byte in any file, and a database that is locked, lacks its
 // manifest or is corrupt is left as it was.
 
-#include "core/keep/SiteStores.h"
-#include "KeepStoreSupport.h"
+#include "core/keep/stores/SiteStores.h"
+#include "support/KeepStoreSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Which site store a path of an item is, read from its last components.
 
-#include "core/keep/SiteStores.h"
+#include "core/keep/stores/SiteStores.h"
 
-#include "KeepStoreSupport.h"
+#include "support/KeepStoreSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Safari's cookie files with a keep list: the kept domains' records are written to a new file
 // beside the old one, which is then renamed over it.
-#include "core/keep/BinaryCookies.h"
-#include "core/keep/StoreParts.h"
+#include "core/keep/formats/BinaryCookies.h"
+#include "core/keep/stores/StoreParts.h"
 
 #include "core/files/RegularFile.h"
 #include "core/files/ReplaceEntry.h"

@@ -2,7 +2,7 @@
 // What the tests of the site stores share: a keep list of hosts that records what it was asked,
 // the schemas today's browsers write, and readers of what a store holds afterwards.
 
-#include "core/keep/SiteStores.h"
+#include "core/keep/stores/SiteStores.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 

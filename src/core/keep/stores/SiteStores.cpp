@@ -1,6 +1,6 @@
-#include "core/keep/SiteStores.h"
+#include "core/keep/stores/SiteStores.h"
 
-#include "core/keep/StoreParts.h"
+#include "core/keep/stores/StoreParts.h"
 
 #include <array>
 #include <new>

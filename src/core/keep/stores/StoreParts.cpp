@@ -1,4 +1,4 @@
-#include "core/keep/StoreParts.h"
+#include "core/keep/stores/StoreParts.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "core/keep/LevelDbFolder.h"
+#include "core/keep/formats/LevelDbFolder.h"
 
 #include "core/files/FolderAt.h"
 #include "core/files/FileOwnership.h"

@@ -1,4 +1,4 @@
-#include "core/keep/BinaryCookies.h"
+#include "core/keep/formats/BinaryCookies.h"
 
 #include <cstring>
 

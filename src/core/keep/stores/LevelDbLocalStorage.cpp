@@ -1,8 +1,8 @@
 // Chrome's Local Storage with a keep list: the keys of the kept origins stay in its LevelDB
 // ("_<origin>\0<key>", "META:<origin>", "METAACCESS:<origin>", and "VERSION"), the others go,
 // and the database is written anew so that no removed value stays readable.
-#include "core/keep/LevelDbFolder.h"
-#include "core/keep/StoreParts.h"
+#include "core/keep/formats/LevelDbFolder.h"
+#include "core/keep/stores/StoreParts.h"
 
 #include <unistd.h>
 

@@ -3,9 +3,9 @@
 // records stay in a new file with a correct checksum and footer, and a file with any bound,
 // end or sum wrong is left as it was.
 
-#include "core/keep/BinaryCookies.h"
-#include "core/keep/SiteStores.h"
-#include "KeepStoreSupport.h"
+#include "core/keep/formats/BinaryCookies.h"
+#include "core/keep/stores/SiteStores.h"
+#include "support/KeepStoreSupport.h"
 #include "support/SameBytes.h"
 
 #include <gtest/gtest.h>

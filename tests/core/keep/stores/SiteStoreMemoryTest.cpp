@@ -2,8 +2,8 @@
 // leaves every byte of it, and the process goes on (an uncaught std::bad_alloc once ended the
 // whole clean half-way). Each store is filtered in a child with little address space to spare.
 
-#include "core/keep/SiteStores.h"
-#include "KeepStoreSupport.h"
+#include "core/keep/stores/SiteStores.h"
+#include "support/KeepStoreSupport.h"
 #include "support/WithinMemory.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the two sites of scripts/keep-sites, and as Safari and WebKit name theirs: the kept sites'
 // entries stay, the others go (a link as a link), and what names no readable origin stays.
 
-#include "core/keep/SiteStores.h"
-#include "KeepStoreSupport.h"
+#include "core/keep/stores/SiteStores.h"
+#include "support/KeepStoreSupport.h"
 
 #include <gtest/gtest.h>
 

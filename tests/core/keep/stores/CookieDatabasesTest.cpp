@@ -3,8 +3,8 @@
 // the others go and leave no byte in the files, and a store that cannot be read safely is left
 // as it was.
 
-#include "core/keep/SiteStores.h"
-#include "KeepStoreSupport.h"
+#include "core/keep/stores/SiteStores.h"
+#include "support/KeepStoreSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "core/files/FileDescriptor.h"
 #include "core/files/FolderAt.h"
-#include "core/keep/SiteStores.h"
+#include "core/keep/stores/SiteStores.h"
 
 #include <cstdint>
 #include <map>

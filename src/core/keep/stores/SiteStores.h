@@ -1,4 +1,4 @@
-// src/core/keep/SiteStores.h
+// src/core/keep/stores/SiteStores.h
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
 // The SQLite stores of per-site rows: Chrome's and Firefox's cookie databases and Firefox's
 // web storage. The rows of the hosts not kept are deleted in one transaction, and the database
 // is rebuilt by copy so that no deleted row stays readable in it.
-#include "core/keep/StoreParts.h"
+#include "core/keep/stores/StoreParts.h"
 
 #include "core/sqlite/HeldDatabase.h"
 #include "core/files/ReplaceEntry.h"
