@@ -3,7 +3,7 @@
 #include "core/files/DirectoryReader.h"
 #include "core/files/RegularFile.h"
 #include "core/files/ReplaceEntry.h"
-#include "core/volume/TrailingSlash.h"
+#include "core/volume/Paths.h"
 
 #include <dirent.h>
 #include <fcntl.h>

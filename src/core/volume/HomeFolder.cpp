@@ -1,6 +1,6 @@
 #include "core/volume/HomeFolder.h"
 
-#include "core/volume/TrailingSlash.h"
+#include "core/volume/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "core/volume/Volume.h"
 
 #include "core/volume/PasswordDatabase.h"
-#include "core/volume/TrailingSlash.h"
+#include "core/volume/Paths.h"
 
 #include <unistd.h>
 

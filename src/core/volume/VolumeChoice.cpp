@@ -1,7 +1,7 @@
 #include "core/volume/VolumeChoice.h"
 
 #include "core/volume/PasswordDatabase.h"
-#include "core/volume/TrailingSlash.h"
+#include "core/volume/Paths.h"
 #include "core/volume/UserFolders.h"
 
 #include <sys/stat.h>

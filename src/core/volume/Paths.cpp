@@ -1,4 +1,4 @@
-#include "core/volume/TrailingSlash.h"
+#include "core/volume/Paths.h"
 
 namespace sweepora {
 
