@@ -1,6 +1,7 @@
 #include "core/clean/CleanEngine.h"
 
 #include "core/clean/CleanProgress.h"
+#include "core/volume/Paths.h"
 
 #include <array>
 #include <string_view>
@@ -90,9 +91,7 @@ std::string notCleanedText(const std::vector<NotCleaned>& stayed, const std::str
     std::string text;
     for (std::size_t i = 0; i < stayed.size() && i < maxLines; ++i) {
         const std::string& path = stayed[i].path;
-        const bool below = !homeFolder.empty() && path.size() > homeFolder.size() &&
-                           path.compare(0, homeFolder.size(), homeFolder) == 0 && path[homeFolder.size()] == '/';
-        text += (below ? "~" + path.substr(homeFolder.size()) : path) + " — " + stayed[i].reason + "\n";
+        text += (isBelow(path, homeFolder) ? "~" + path.substr(homeFolder.size()) : path) + " — " + stayed[i].reason + "\n";
     }
     if (stayed.size() > maxLines)
         text += "and " + std::to_string(stayed.size() - maxLines) + " more\n";

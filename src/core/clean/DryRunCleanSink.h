@@ -8,6 +8,7 @@
 #include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
 #include "core/files/FileManager.h"
+#include "core/volume/Paths.h"
 
 #include <string>
 #include <vector>
@@ -102,8 +103,7 @@ private:
     [[nodiscard]] bool isGone(const std::string& path) const
     {
         for (const auto& removed : gone_)
-            if (path == removed || (path.size() > removed.size() && path.compare(0, removed.size(), removed) == 0 &&
-                                    path[removed.size()] == '/'))
+            if (path == removed || isBelow(path, removed))
                 return true;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "core/keep/KeepListScan.h"
 
 #include "core/model/SizeAccounting.h"
+#include "core/volume/Paths.h"
 
 #include <algorithm>
 #include <map>
@@ -9,12 +10,6 @@
 namespace sweepora {
 
 namespace {
-
-bool isBelow(const std::string& path, const std::string& folder)
-{
-    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
 
 void setSize(std::optional<std::string>& text, std::optional<std::int64_t>& bytes, std::int64_t value)
 {

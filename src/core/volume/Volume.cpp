@@ -70,47 +70,4 @@ std::string Volume::home(std::string_view relative) const
     return joinPath(homeUrl(), relative);
 }
 
-std::string joinPath(std::string_view a, std::string_view b)
-{
-    if (a.empty())
-        return std::string(b);
-    if (b.empty())
-        return std::string(a);
-    std::string out(withoutTrailingSlash(a));
-    while (!b.empty() && b.front() == '/')
-        b.remove_prefix(1);
-    if (out != "/")
-        out += '/';
-    out += b;
-    return out;
-}
-
-std::string lastPathComponent(std::string_view path)
-{
-    path = withoutTrailingSlash(path);
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-std::string fileNameWithoutExtension(std::string_view path)
-{
-    std::string name = lastPathComponent(path);
-    const auto dot = name.rfind('.');
-    // A leading dot is part of the name (".DS_Store" has no extension).
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
-
-std::string parentPath(std::string_view path)
-{
-    path = withoutTrailingSlash(path);
-    const auto slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return {};
-    if (slash == 0)
-        return "/";
-    return std::string(path.substr(0, slash));
-}
-
 } // namespace sweepora

@@ -5,6 +5,7 @@
 // path the browsers are looked for on).
 
 #include "core/volume/HomeFolder.h"
+#include "core/volume/Paths.h"
 
 #include <memory>
 #include <string>
@@ -75,14 +76,5 @@ private:
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
-
-// "a" + "/" + "b", without doubling slashes; an empty part is left out.
-[[nodiscard]] std::string joinPath(std::string_view a, std::string_view b);
-// The last path component.
-[[nodiscard]] std::string lastPathComponent(std::string_view path);
-// The last path component without its extension (".safariextz" and the like).
-[[nodiscard]] std::string fileNameWithoutExtension(std::string_view path);
-// The path with its last component removed.
-[[nodiscard]] std::string parentPath(std::string_view path);
 
 } // namespace sweepora

@@ -20,24 +20,5 @@ TEST(Volume, PathsBelowTheRoot)
     EXPECT_EQ(running.home(""), "/Users/anna");
 }
 
-TEST(Volume, PathHelpers)
-{
-    struct Join { const char* a; const char* b; const char* joined; };
-    for (const Join& c : {Join{"/a", "b", "/a/b"}, Join{"/a/", "/b", "/a/b"}, Join{"/", "b", "/b"},
-                          Join{"", "b", "b"}, Join{"/a", "", "/a"}, Join{"/a//", "//b/c", "/a/b/c"}})
-        EXPECT_EQ(joinPath(c.a, c.b), c.joined) << c.a << " + " << c.b;
-
-    EXPECT_EQ(lastPathComponent("/a/b/c.txt"), "c.txt");
-    EXPECT_EQ(lastPathComponent("/a/b/"), "b");
-    EXPECT_EQ(lastPathComponent("name"), "name");
-    EXPECT_EQ(fileNameWithoutExtension("/Ext/AdBlock.safariextz"), "AdBlock");
-    EXPECT_EQ(fileNameWithoutExtension("/x/.DS_Store"), ".DS_Store");
-    EXPECT_EQ(fileNameWithoutExtension("/x/a.b.c"), "a.b");
-    EXPECT_EQ(parentPath("/a/b/c"), "/a/b");
-    EXPECT_EQ(parentPath("/a/b/"), "/a");
-    EXPECT_EQ(parentPath("/a"), "/");
-    EXPECT_EQ(parentPath("a"), "");
-}
-
 } // namespace
 } // namespace sweepora
