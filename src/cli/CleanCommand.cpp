@@ -9,7 +9,7 @@
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/clean/CleanController.h"
-#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/PreviewCleanSink.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"
 #include "core/clean/TerminalProgress.h"
@@ -49,18 +49,18 @@ Answer askOnTerminal()
     return (line == "y" || line == "yes") ? Answer::Yes : Answer::No;
 }
 
-void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
+void printDryRun(const std::vector<PreviewCleanSink::Entry>& entries)
 {
     for (const auto& e : entries) {
         if (!e.refusal.empty()) {
             std::cerr << "sweepora clean: would not clean " << printableText(e.path) << ": " << e.refusal << '\n';
             continue;
         }
-        if (e.kind == DryRunCleanSink::Entry::Kind::Path) {
+        if (e.kind == PreviewCleanSink::Entry::Kind::Path) {
             std::cout << printableText(e.path) << '\n';
             continue;
         }
-        if (e.kind == DryRunCleanSink::Entry::Kind::Change) {
+        if (e.kind == PreviewCleanSink::Entry::Kind::Change) {
             std::cout << "rewrite: " << printableText(e.path) << " (" << e.how << ")\n";
             continue;
         }
@@ -106,7 +106,7 @@ void printKeptStores(const std::vector<KeepListCleanSink::Store>& stores)
 
 // The preview as JSON: the paths that would go, the databases that would be searched, the files
 // that would be rewritten and how, and what would be refused with the reason.
-void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const KeepList& keepList,
+void printDryRunJson(const std::vector<PreviewCleanSink::Entry>& entries, const KeepList& keepList,
                      const std::vector<KeepListCleanSink::Store>& stores)
 {
     using Json = nlohmann::ordered_json;
@@ -117,9 +117,9 @@ void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const K
     for (const auto& e : entries) {
         if (!e.refusal.empty())
             refused.push_back({{"path", e.path}, {"reason", e.refusal}});
-        else if (e.kind == DryRunCleanSink::Entry::Kind::Path)
+        else if (e.kind == PreviewCleanSink::Entry::Kind::Path)
             remove.push_back(e.path);
-        else if (e.kind == DryRunCleanSink::Entry::Kind::Change)
+        else if (e.kind == PreviewCleanSink::Entry::Kind::Change)
             change.push_back({{"path", e.path}, {"how", e.how}});
         else
             search.push_back({{"database", e.path}, {"item", e.nameText}});
@@ -212,9 +212,9 @@ int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFront
     if (!BrowserGuard::confirmAndStopForRunningBrowsers(selectedCategories(categories), frontEnd, workspace,
                                                         session.volume, log))
         return browsersRunning();
-    DryRunCleanSink dryRun(session.fileManager, historyRemoval);
+    PreviewCleanSink dryRun(session.fileManager, historyRemoval);
     const KeepList keepList = session.keepList.get();
-    KeepListCleanSink sink(dryRun, session.fileManager, keepList, KeepListCleanSink::Mode::Preview);
+    KeepListCleanSink sink(dryRun, session.fileManager, keepList, CleanMode::Preview);
     cleanSelected(categories, sink);
     if (options.json) {
         printDryRunJson(dryRun.entries(), keepList, sink.stores());
@@ -239,7 +239,7 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
         std::cerr << "sweepora clean: no adult word list could be read (SWEEPORA_WORDLIST or resources/"
                      "adultWord.plist); no history rows will be removed\n";
     FileCleanSink fileSink(session.fileManager, historyRemoval);
-    KeepListCleanSink sink(fileSink, session.fileManager, session.keepList.get(), KeepListCleanSink::Mode::Clean);
+    KeepListCleanSink sink(fileSink, session.fileManager, session.keepList.get(), CleanMode::Apply);
     CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
     controller.cleanDelay = std::chrono::milliseconds(0);
     bool cleaned = false;

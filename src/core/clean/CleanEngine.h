@@ -1,6 +1,6 @@
 #pragma once
 // The clean: every ticked item's files removed path by path, and each ticked history item's
-// database handed to the history removal. The same loop serves the dry run, with a
+// database handed to the history removal. The same loop serves the preview, with a
 // sink that only reports.
 
 #include "core/model/ScanRecords.h"

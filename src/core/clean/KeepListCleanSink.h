@@ -9,6 +9,7 @@
 #include "core/clean/CleanEngine.h"
 #include "core/keep/KeepList.h"
 #include "core/files/FileManager.h"
+#include "core/model/CleanMode.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +18,6 @@ namespace sweepora {
 
 class KeepListCleanSink final : public CleanSink {
 public:
-    enum class Mode { Clean, Preview };
-
     // One store the layer filtered (or, in a preview, would filter), or left as it was.
     struct Store {
         std::string path;
@@ -26,7 +25,7 @@ public:
         SiteStoreResult result;
     };
 
-    KeepListCleanSink(CleanSink& inner, FileManager& fileManager, KeepList keepList, Mode mode)
+    KeepListCleanSink(CleanSink& inner, FileManager& fileManager, KeepList keepList, CleanMode mode)
         : inner_(inner), fileManager_(fileManager), keepList_(std::move(keepList)), keeps_(keepList_.keepsHost()),
           mode_(mode)
     {
@@ -54,7 +53,7 @@ private:
     FileManager& fileManager_;
     KeepList keepList_;
     KeepsHost keeps_;
-    Mode mode_;
+    CleanMode mode_;
     std::vector<Store> stores_;
     std::vector<std::string> leftStores_;
     std::vector<NotCleaned> notCleaned_;

@@ -1,6 +1,6 @@
 #include "core/clean/CleanEngine.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/PreviewCleanSink.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/files/PosixFileManager.h"
 #include "core/system/SystemLog.h"
@@ -141,10 +141,10 @@ TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)
     PosixFileManager files;  // no home: the database would be refused, and the dry run says so
     CapturingLog log;
     const HistoryRemoval history(nullptr, files, log);
-    DryRunCleanSink sink(files, history);
+    PreviewCleanSink sink(files, history);
     cleanSelected(list, sink);
     ASSERT_EQ(sink.entries().size(), 1u);
-    EXPECT_EQ(sink.entries()[0], (DryRunCleanSink::Entry{DryRunCleanSink::Entry::Kind::History, "/p/places.sqlite",
+    EXPECT_EQ(sink.entries()[0], (PreviewCleanSink::Entry{PreviewCleanSink::Entry::Kind::History, "/p/places.sqlite",
                                                           "Firefox Adult History",
                                                           describe(HistoryOutcome::Refused), {}, &firefoxBrowser(),
                                                           HistoryRows::Adult}));
@@ -227,7 +227,7 @@ TEST(CleanEngine, TheDryRunListsWhatTheCleanRemovesAndRemovesNothing)
     OnePathFails files(posix, "");
     CapturingLog log;
     HistoryRemoval history(nullptr, files, log);
-    DryRunCleanSink dry(files, history);
+    PreviewCleanSink dry(files, history);
     cleanSelected(t.list, dry);
     EXPECT_EQ(listing(t.v.root()), before);
     EXPECT_TRUE(files.asked.empty());

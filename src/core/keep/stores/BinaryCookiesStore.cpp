@@ -60,7 +60,7 @@ struct ReadCookies {
 
 } // namespace
 
-SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, CleanMode mode)
 {
     const ReadCookies read(path);
     if (read.missing)
@@ -86,7 +86,7 @@ SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& kee
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     const std::string bytes = writeBinaryCookies(kept);
-    if (mode == Mode::Preview) {
+    if (mode == CleanMode::Preview) {
         result.bytesRemoved = read.allocated > bytes.size() ? read.allocated - bytes.size() : 0;
         return result;
     }

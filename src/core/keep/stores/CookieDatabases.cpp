@@ -87,7 +87,7 @@ std::string describeCode(int rc)
 class OpenStore {
 public:
     // `listing`: only to list its sites, so that a file of several names, never changed, is read.
-    OpenStore(const SiteTable& table, const std::string& path, Mode mode, bool listing = false)
+    OpenStore(const SiteTable& table, const std::string& path, CleanMode mode, bool listing = false)
         : table_(table), mode_(mode)
     {
         StoreParent parent = openStoreParent(path);
@@ -208,14 +208,14 @@ private:
     {
         sqlite3* raw = nullptr;
         // A preview writes nothing, not even a log beside the database.
-        const int rc = mode_ == Mode::Filter ? openHeldDatabase(*folder_, name_, SQLITE_OPEN_READWRITE, &raw)
+        const int rc = mode_ == CleanMode::Apply ? openHeldDatabase(*folder_, name_, SQLITE_OPEN_READWRITE, &raw)
                                              : openHeldDatabaseToRead(*folder_, name_, &raw);
         connection_ = std::make_unique<Connection>(raw);
         if (rc != SQLITE_OK) {
             fail(rc);
             return;
         }
-        if (mode_ == Mode::Filter && sqlite3_db_readonly(raw, "main") == 1) {
+        if (mode_ == CleanMode::Apply && sqlite3_db_readonly(raw, "main") == 1) {
             problem_ = "read-only";
             return;
         }
@@ -223,16 +223,16 @@ private:
         sqlite3_busy_timeout(raw, kBusyTimeoutMs);
         // The freed pages are not overwritten one by one: the rebuild replaces the whole file
         // (or rewrites it in place), so none of them stays readable in it.
-        if (mode_ == Mode::Filter)
+        if (mode_ == CleanMode::Apply)
             (void)runSql(raw, "PRAGMA secure_delete = OFF");
         // The kept rows set aside are few; they need no file of their own.
         (void)runSql(raw, "PRAGMA temp_store = MEMORY");
         // Every page is read once (the hosts, the kept rows, the pages freed, the copy): mapped,
         // not copied page by page. Only in the filter, whose reads all run under this
         // connection's lock, so that no writer can shrink the file under the mapping.
-        if (mode_ == Mode::Filter)
+        if (mode_ == CleanMode::Apply)
             (void)runSql(raw, "PRAGMA mmap_size = 268435456");
-        const int begin = sqlite3_exec(raw, mode_ == Mode::Filter ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
+        const int begin = sqlite3_exec(raw, mode_ == CleanMode::Apply ? "BEGIN IMMEDIATE" : "BEGIN", nullptr, nullptr, nullptr);
         if (begin != SQLITE_OK) {
             fail(begin);
             return;
@@ -258,7 +258,7 @@ private:
 
     static constexpr int kBusyTimeoutMs = 2000;
     const SiteTable& table_;
-    Mode mode_;
+    CleanMode mode_;
     std::unique_ptr<HeldFolder> folder_;
     std::string name_;
     std::unique_ptr<Connection> connection_;
@@ -270,7 +270,7 @@ private:
 
 } // namespace
 
-SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, CleanMode mode)
 {
     const SiteTable* table = tableFor(kind);
     if (!table)
@@ -290,7 +290,7 @@ SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, cons
     SiteStoreResult result = decided(tally, table->unit);
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
-    if (mode == Mode::Preview) {
+    if (mode == CleanMode::Preview) {
         // An estimate: the file's share of the rows that go.
         const auto share = static_cast<long double>(tally.removedCount()) /
                            static_cast<long double>(tally.keptCount() + tally.removedCount());
@@ -309,7 +309,7 @@ std::vector<std::pair<std::string, std::uint64_t>> cookieDatabaseSites(SiteStore
     const SiteTable* table = tableFor(kind);
     if (!table || !table->holdsCookies)
         return {};
-    OpenStore store(*table, path, Mode::Preview, /*listing=*/true);
+    OpenStore store(*table, path, CleanMode::Preview, /*listing=*/true);
     std::vector<HostRows> hosts;
     if (!store.ok() || !store.readHosts(hosts))
         return {};

@@ -63,7 +63,7 @@ std::optional<std::string> hostOfOrigin(std::string_view origin)
     return std::string(rest);
 }
 
-SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, CleanMode mode)
 {
     const StoreFolder folder = openStoreFolder(path);
     if (!folder.fd.valid())
@@ -102,7 +102,7 @@ SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& ke
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     const std::uint64_t before = database.allocated();
-    if (mode == Mode::Preview) {
+    if (mode == CleanMode::Preview) {
         const auto share = static_cast<long double>(tally.removedCount()) / static_cast<long double>(entries.size());
         result.bytesRemoved = static_cast<std::uint64_t>(static_cast<long double>(before) * share);
         return result;

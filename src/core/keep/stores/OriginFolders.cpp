@@ -178,7 +178,7 @@ std::string pathName(const std::string& path, std::size_t fromEnd)
 
 } // namespace
 
-SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode)
+SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, CleanMode mode)
 {
     const OriginStore* kind = storeFor(pathName(path, 0), pathName(path, 1));
     if (!kind)
@@ -239,7 +239,7 @@ SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, M
     for (const auto& entry : entries)
         if (!entry.kept)
             result.bytesRemoved += allocatedBytesAt(entry.folder, entry.name);
-    if (mode == Mode::Preview)
+    if (mode == CleanMode::Preview)
         return result;
 
     if (kind->naming == Naming::OriginMap) {

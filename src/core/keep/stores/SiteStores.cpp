@@ -63,7 +63,7 @@ std::optional<SiteStoreKind> siteStoreKindOf(std::string_view path)
 
 namespace {
 
-SiteStoreResult run(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, keep::Mode mode)
+SiteStoreResult run(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, CleanMode mode)
 {
     switch (kind) {
     case SiteStoreKind::ChromeCookies:
@@ -83,7 +83,7 @@ SiteStoreResult run(SiteStoreKind kind, const std::string& path, const KeepsHost
 // A store too big for the memory there is ends its own filter, never the clean: each store
 // changes its files only once it has read them whole (a database in a transaction that its
 // connection rolls back when it closes on the way out).
-SiteStoreResult runWithinMemory(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, keep::Mode mode)
+SiteStoreResult runWithinMemory(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, CleanMode mode)
 {
     try {
         return run(kind, path, keeps, mode);
@@ -96,12 +96,12 @@ SiteStoreResult runWithinMemory(SiteStoreKind kind, const std::string& path, con
 
 SiteStoreResult previewSiteStore(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps)
 {
-    return runWithinMemory(kind, path, keeps, keep::Mode::Preview);
+    return runWithinMemory(kind, path, keeps, CleanMode::Preview);
 }
 
 SiteStoreResult filterSiteStore(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps)
 {
-    return runWithinMemory(kind, path, keeps, keep::Mode::Filter);
+    return runWithinMemory(kind, path, keeps, CleanMode::Apply);
 }
 
 std::vector<std::pair<std::string, std::uint64_t>> cookieSitesOf(SiteStoreKind kind, const std::string& path)

@@ -5,6 +5,7 @@
 #include "core/files/FileDescriptor.h"
 #include "core/files/FolderAt.h"
 #include "core/keep/stores/SiteStores.h"
+#include "core/model/CleanMode.h"
 
 #include <cstdint>
 #include <map>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace sweepora::keep {
-
-// A preview reads and decides; a filter also rewrites.
-enum class Mode { Preview, Filter };
 
 [[nodiscard]] SiteStoreResult untouched(std::string reason);
 
@@ -74,12 +72,12 @@ private:
 
 // The stores.
 [[nodiscard]] SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,
-                                             Mode mode);
+                                             CleanMode mode);
 [[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> cookieDatabaseSites(SiteStoreKind kind,
                                                                                    const std::string& path);
-[[nodiscard]] SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, Mode mode);
+[[nodiscard]] SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, CleanMode mode);
 [[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> binaryCookiesSites(const std::string& path);
-[[nodiscard]] SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, Mode mode);
-[[nodiscard]] SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, Mode mode);
+[[nodiscard]] SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, CleanMode mode);
+[[nodiscard]] SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, CleanMode mode);
 
 } // namespace sweepora::keep

@@ -15,7 +15,7 @@
 
 namespace sweepora {
 
-class DryRunCleanSink final : public CleanSink {
+class PreviewCleanSink final : public CleanSink {
 public:
     struct Entry {
         enum class Kind {
@@ -34,7 +34,7 @@ public:
         bool operator==(const Entry&) const = default;
     };
 
-    DryRunCleanSink(FileManager& fileManager, const HistoryRemoval& historyRemoval)
+    PreviewCleanSink(FileManager& fileManager, const HistoryRemoval& historyRemoval)
         : fileManager_(fileManager), historyRemoval_(historyRemoval)
     {
     }
