@@ -60,11 +60,12 @@ struct ReadCookies {
 
 } // namespace
 
-SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, CleanMode mode)
+SiteStoreResult binaryCookiesStore(const StoreDeclaration& store, const std::string& path, const KeepsHost& keeps,
+                                   CleanMode mode)
 {
     const ReadCookies read(path);
     if (read.missing)
-        return decided(SiteTally{}, "cookie");
+        return decided(SiteTally{}, store.unit);
     // Written anew, its other names would still hold the removed cookies.
     if (read.otherNames)
         return untouched(kHasOtherNamesReason);
@@ -82,7 +83,7 @@ SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& kee
                 kept.pages.back().push_back(cookie);
         }
     }
-    SiteStoreResult result = decided(tally, "cookie");
+    SiteStoreResult result = decided(tally, store.unit);
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     const std::string bytes = writeBinaryCookies(kept);
@@ -101,7 +102,7 @@ SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& kee
     return result;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> binaryCookiesSites(const std::string& path)
+SiteCounts binaryCookiesSites(const StoreDeclaration&, const std::string& path)
 {
     const ReadCookies read(path);
     if (!read.file)

@@ -20,33 +20,6 @@ namespace sweepora::keep {
 
 namespace {
 
-// How a row names its site: the host itself, or Firefox's reversed host with scheme and port
-// ("moc.elpmaxe.:https:443").
-enum class HostForm { AsWritten, ReversedOriginKey };
-
-struct SiteTable {
-    SiteStoreKind kind;
-    const char* table;
-    const char* hostColumn;
-    HostForm form;
-    const char* unit;
-    bool holdsCookies;
-};
-
-constexpr SiteTable kSiteTables[] = {
-    {SiteStoreKind::ChromeCookies, "cookies", "host_key", HostForm::AsWritten, "cookie", true},
-    {SiteStoreKind::FirefoxCookies, "moz_cookies", "host", HostForm::AsWritten, "cookie", true},
-    {SiteStoreKind::FirefoxWebappsStore, "webappsstore2", "originKey", HostForm::ReversedOriginKey, "key", false},
-};
-
-const SiteTable* tableFor(SiteStoreKind kind)
-{
-    for (const auto& t : kSiteTables)
-        if (t.kind == kind)
-            return &t;
-    return nullptr;
-}
-
 std::string hostOf(const SiteTable& table, std::string_view value)
 {
     if (table.form == HostForm::AsWritten)
@@ -270,14 +243,15 @@ private:
 
 } // namespace
 
-SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps, CleanMode mode)
+SiteStoreResult cookieDatabase(const StoreDeclaration& declared, const std::string& path, const KeepsHost& keeps,
+                               CleanMode mode)
 {
-    const SiteTable* table = tableFor(kind);
-    if (!table)
+    const SiteTable* table = &declared.table;
+    if (!table->table)
         return untouched("not a database of site rows");
     OpenStore store(*table, path, mode);
     if (store.missing())
-        return decided(SiteTally{}, table->unit);
+        return decided(SiteTally{}, declared.unit);
     std::vector<HostRows> hosts;
     if (!store.ok() || !store.readHosts(hosts))
         return untouched(store.problem());
@@ -287,7 +261,7 @@ SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, cons
         host.kept = keeps && keeps(asked);
         tally.add(asked, host.kept, host.rows);
     }
-    SiteStoreResult result = decided(tally, table->unit);
+    SiteStoreResult result = decided(tally, declared.unit);
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     if (mode == CleanMode::Preview) {
@@ -304,10 +278,10 @@ SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, cons
     return result;
 }
 
-std::vector<std::pair<std::string, std::uint64_t>> cookieDatabaseSites(SiteStoreKind kind, const std::string& path)
+SiteCounts cookieDatabaseSites(const StoreDeclaration& declared, const std::string& path)
 {
-    const SiteTable* table = tableFor(kind);
-    if (!table || !table->holdsCookies)
+    const SiteTable* table = &declared.table;
+    if (!table->table)
         return {};
     OpenStore store(*table, path, CleanMode::Preview, /*listing=*/true);
     std::vector<HostRows> hosts;

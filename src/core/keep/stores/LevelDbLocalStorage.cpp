@@ -63,17 +63,18 @@ std::optional<std::string> hostOfOrigin(std::string_view origin)
     return std::string(rest);
 }
 
-SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, CleanMode mode)
+SiteStoreResult levelDbLocalStorage(const StoreDeclaration& store, const std::string& path, const KeepsHost& keeps,
+                                    CleanMode mode)
 {
     const StoreFolder folder = openStoreFolder(path);
     if (!folder.fd.valid())
-        return folder.missing ? decided(SiteTally{}, "key") : untouched(folder.problem);
+        return folder.missing ? decided(SiteTally{}, store.unit) : untouched(folder.problem);
     const int storage = folder.fd.get();
 
     LevelDbFolder database(storage, kDatabase);
     LevelDbEntries entries;
     if (database.missing())
-        return decided(SiteTally{}, "key");
+        return decided(SiteTally{}, store.unit);
     if (!database.read(entries))
         return untouched(database.problem());
     SiteTally tally;
@@ -96,9 +97,9 @@ SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& ke
         if (known->second)
             kept.push_back(entry);
     }
-    SiteStoreResult result = decided(tally, "key");
+    SiteStoreResult result = decided(tally, store.unit);
     if (unread > 0)
-        result.entries.push_back({"", countOf(unread, "key") + " of no readable origin", true});
+        result.entries.push_back({"", countOf(unread, store.unit) + " of no readable origin", true});
     if (result.outcome != SiteStoreResult::Outcome::Filtered || !tally.anyRemoved())
         return result;
     const std::uint64_t before = database.allocated();

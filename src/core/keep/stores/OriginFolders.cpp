@@ -21,30 +21,6 @@ namespace sweepora::keep {
 
 namespace {
 
-// How an entry's name gives its origin.
-enum class Naming {
-    SchemeHostPort,  // Chrome and WebKit: "http_127.0.0.1_0.indexeddb.leveldb", "https_example.com_0.localstorage-wal"
-    Firefox,         // "http+++127.0.0.1+8080", "https+++example.com^userContextId=1"
-    OriginMap,       // Chrome's "File System": numbered folders, named in the LevelDB "Origins"
-};
-
-// A folder of origins, by its name and its parent's; `below` lists the folders inside it that
-// hold the origins' entries instead of the folder itself.
-struct OriginStore {
-    std::string_view name;
-    std::string_view parent;  // empty: any
-    Naming naming;
-    std::array<std::string_view, 4> below;
-};
-
-constexpr std::array kOriginStores = {
-    OriginStore{"IndexedDB", "", Naming::SchemeHostPort, {}},
-    OriginStore{"File System", "", Naming::OriginMap, {}},
-    OriginStore{"default", "storage", Naming::Firefox, {}},
-    OriginStore{"LocalStorage", "", Naming::SchemeHostPort, {}},
-    OriginStore{"WebsiteData", "", Naming::SchemeHostPort, {"LocalStorage", "IndexedDB", "IndexedDB/v1", "Databases"}},
-};
-
 bool allDigits(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -137,14 +113,6 @@ private:
     std::vector<FileDescriptor> folders_;
 };
 
-const OriginStore* storeFor(std::string_view name, std::string_view parent)
-{
-    for (const auto& store : kOriginStores)
-        if (store.name == name && (store.parent.empty() || store.parent == parent))
-            return &store;
-    return nullptr;
-}
-
 // Chrome's origin map: "ORIGIN:<scheme_host_port>" → the numbered folder of that origin.
 struct OriginMap {
     std::unique_ptr<LevelDbFolder> database;
@@ -166,26 +134,15 @@ bool readOriginMap(int store, OriginMap& map, std::string& problem)
     return true;
 }
 
-std::string pathName(const std::string& path, std::size_t fromEnd)
-{
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    for (std::size_t i = 0; i < fromEnd; ++i)
-        p = p.substr(0, p.rfind('/'));
-    return p.substr(p.rfind('/') + 1);
-}
-
 } // namespace
 
-SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, CleanMode mode)
+SiteStoreResult originFolders(const StoreDeclaration& declared, const std::string& path, const KeepsHost& keeps,
+                              CleanMode mode)
 {
-    const OriginStore* kind = storeFor(pathName(path, 0), pathName(path, 1));
-    if (!kind)
-        return untouched("not a known folder of origins");
+    const OriginLayout* kind = &declared.origins;
     StoreFolder folder = openStoreFolder(path);
     if (!folder.fd.valid())
-        return folder.missing ? decided(SiteTally{}, "entry") : untouched(folder.problem);
+        return folder.missing ? decided(SiteTally{}, declared.unit) : untouched(folder.problem);
     const int store = folder.fd.get();
 
     Listing listing;
@@ -260,7 +217,7 @@ SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, C
         if (!entry.kept && !isCleaned(remover.removeEntry(entry.folder, entry.name)))
             ++failed;
     if (failed > 0)
-        result.reason = countOf(failed, "entry") + " of sites not kept could not be removed";
+        result.reason = countOf(failed, declared.unit) + " of sites not kept could not be removed";
     return result;
 }
 

@@ -1,5 +1,8 @@
-// src/core/keep/stores/SiteStores.h
 #pragma once
+// The site stores a keep list filters, as the clean and the scan ask for them: which store a
+// path of an item is, what a keep-aware clean of it does or would do, and the sites that have
+// cookies in it. Each store is one row of the store table (StoreTable.h) and its handler.
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,18 +18,18 @@ namespace sweepora {
 // brackets). The keep list answers it.
 using KeepsHost = std::function<bool(std::string_view host)>;
 
+// The kinds of store; the names each is known by are the store table's.
 enum class SiteStoreKind {
-    ChromeCookies,        // Chrome "Cookies", "Network/Cookies": table cookies, column host_key
-    FirefoxCookies,       // "cookies.sqlite": moz_cookies.host
-    FirefoxWebappsStore,  // "webappsstore.sqlite": webappsstore2.originKey (reversed host, scheme, port)
-    SafariBinaryCookies,  // "Cookies.binarycookies" and any "*.binarycookies"
-    ChromeLocalStorage,   // Chrome's "Local Storage" folder (the LevelDB in its "leveldb" folder)
-    OriginFolders,        // a folder of one entry per origin: Chrome "IndexedDB", "File System",
-                          // Firefox "storage/default", Safari "LocalStorage", WebKit "WebsiteData"
+    ChromeCookies,        // Chrome's cookie database
+    FirefoxCookies,       // Firefox's cookie database
+    FirefoxWebappsStore,  // Firefox's web storage database
+    SafariBinaryCookies,  // Safari's binary cookie files
+    ChromeLocalStorage,   // Chrome's Local Storage folder (the LevelDB in its "leveldb" folder)
+    OriginFolders,        // a folder of one entry per origin (IndexedDB, File System, WebKit's data...)
 };
 
-// The kind of site store a path of an item is, read from its last components; nullopt when the
-// path holds no per-site data (it goes whole, as without a keep list).
+// The kind of site store a path of an item is, read from its last components by the store
+// table; nullopt when the path holds no per-site data (it goes whole, as without a keep list).
 [[nodiscard]] std::optional<SiteStoreKind> siteStoreKindOf(std::string_view path);
 
 // One site's data in a store: "what" names it for a listing ("3 cookies", "folder

@@ -5,6 +5,7 @@
 #include "core/files/FileDescriptor.h"
 #include "core/files/FolderAt.h"
 #include "core/keep/stores/SiteStores.h"
+#include "core/keep/stores/StoreTable.h"
 #include "core/model/CleanMode.h"
 
 #include <cstdint>
@@ -70,14 +71,16 @@ private:
 // nullopt when it names none.
 [[nodiscard]] std::optional<std::string> hostOfOrigin(std::string_view origin);
 
-// The stores.
-[[nodiscard]] SiteStoreResult cookieDatabase(SiteStoreKind kind, const std::string& path, const KeepsHost& keeps,
-                                             CleanMode mode);
-[[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> cookieDatabaseSites(SiteStoreKind kind,
-                                                                                   const std::string& path);
-[[nodiscard]] SiteStoreResult binaryCookiesStore(const std::string& path, const KeepsHost& keeps, CleanMode mode);
-[[nodiscard]] std::vector<std::pair<std::string, std::uint64_t>> binaryCookiesSites(const std::string& path);
-[[nodiscard]] SiteStoreResult levelDbLocalStorage(const std::string& path, const KeepsHost& keeps, CleanMode mode);
-[[nodiscard]] SiteStoreResult originFolders(const std::string& path, const KeepsHost& keeps, CleanMode mode);
+// The stores' handlers, which the store table names.
+[[nodiscard]] SiteStoreResult cookieDatabase(const StoreDeclaration& store, const std::string& path,
+                                             const KeepsHost& keeps, CleanMode mode);
+[[nodiscard]] SiteCounts cookieDatabaseSites(const StoreDeclaration& store, const std::string& path);
+[[nodiscard]] SiteStoreResult binaryCookiesStore(const StoreDeclaration& store, const std::string& path,
+                                                 const KeepsHost& keeps, CleanMode mode);
+[[nodiscard]] SiteCounts binaryCookiesSites(const StoreDeclaration& store, const std::string& path);
+[[nodiscard]] SiteStoreResult levelDbLocalStorage(const StoreDeclaration& store, const std::string& path,
+                                                  const KeepsHost& keeps, CleanMode mode);
+[[nodiscard]] SiteStoreResult originFolders(const StoreDeclaration& store, const std::string& path,
+                                            const KeepsHost& keeps, CleanMode mode);
 
 } // namespace sweepora::keep
