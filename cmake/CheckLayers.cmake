@@ -4,16 +4,20 @@
 #
 #   gui/app ──► gui/ui ──┐        cli ──┐            helper ──► core/system, core/volume
 #                        ▼              ▼
-#   core/steps ──► core/scan, core/adult, core/extensions ◄── core/clean
-#   core/selection ─┐      │    core/adult ──► core/history ◄── core/clean
-#                   ▼      ▼            ▼
-#                 core/browsers ──► core/model ──► the platform
-#   core/settings ──► the platform      core/view ──► core/model
-#   core/keep ──► core/browsers, core/model (included by core/clean and core/steps)
+#                  core/steps, core/clean
+#                        │
+#                        ▼
+#   core/scan  core/adult  core/extensions  core/keep  core/selection  core/view  core/settings
+#                   │                          │
+#                   ▼                          ▼
+#              core/history             core/keep/stores ──► core/keep/formats
+#                   │
+#                   ▼
+#              core/browsers ──► core/model ──► the platform
 #
 #   the platform:  core/system, core/sqlite ──► core/files ──► core/threads, core/volume
-#                  (core/system also includes core/volume and core/threads)
 #
+# A folder may reach past the level below it; not every arrow is drawn.
 # "core" stands for every folder of the core.
 set(SWEEPORA_PLATFORM "core/threads,core/volume,core/files,core/sqlite,core/system")
 set(SWEEPORA_LAYERS
@@ -34,7 +38,7 @@ set(SWEEPORA_LAYERS
   "core/keep/formats=${SWEEPORA_PLATFORM},core/keep/formats"
   "core/keep/stores=${SWEEPORA_PLATFORM},core/model,core/keep/formats,core/keep/stores"
   "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep/formats,core/keep/stores,core/keep"
-  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/keep/stores,core/clean"
+  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/clean"
   "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/extensions,core/keep,core/steps"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
