@@ -7,11 +7,11 @@
 //   forget_bench make DIR [ROWS] [ENTRIES]
 //   forget_bench run DIR
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/forget/SiteForget.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
 
 #include <sqlite3.h>
 
@@ -123,15 +123,15 @@ int run(const std::string& dir)
     HistoryRemoval history(nullptr, files, log);
     const std::string profile = home + "/.config/chromium/Default";
     auto category = std::make_shared<ScanCategory>();
-    category->Name = "Chromium";
+    category->name = "Chromium";
     category->browser = &chromiumBrowser();
     auto item = std::make_shared<ScanItem>();
-    item->NameText = "History (Person 1)";
-    item->AllList = std::vector<std::string>{profile + "/History", profile + "/Cookies"};
+    item->name = "History (Person 1)";
+    item->content = FileItem{{profile + "/History", profile + "/Cookies"}};
     auto caches = std::make_shared<ScanItem>();
-    caches->NameText = "Browser Caches";
-    caches->AllList = std::vector<std::string>{home + "/.cache/chromium/Default"};
-    category->List = ItemList{item, caches};
+    caches->name = "Browser Caches";
+    caches->content = FileItem{{home + "/.cache/chromium/Default"}};
+    category->items = ItemList{item, caches};
     const SiteMatch match(KeepList({kSite}));
     SiteForget forget(match, files, history, home);
     const auto start = std::chrono::steady_clock::now();

@@ -15,9 +15,9 @@
 
 #include "../tests/support/HistoryFixtures.h"
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -7,7 +7,7 @@
 //
 //   keep_cookies_bench [COOKIES=100000] [KEPT_SITES=50] [RUNS=5] [DIR=/tmp]
 
-#include "core/keep/SiteStores.h"
+#include "core/keep/stores/SiteStores.h"
 
 #include <sqlite3.h>
 

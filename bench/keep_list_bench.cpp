@@ -9,7 +9,7 @@
 //   SWEEPORA_BENCH_NO_REFERENCE=1 leaves out the quadratic load (about 15 s at 20,000 entries).
 
 #include "core/keep/KeepList.h"
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 
 #include <arpa/inet.h>
 #include <unistd.h>

@@ -4,9 +4,9 @@
 //
 //   remove_bench /PATH [--home DIR] [--threads N]     (DIR: the home, by default PATH's parent)
 
-#include "core/platform/HomeFolder.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/Volume.h"
+#include "core/volume/HomeFolder.h"
+#include "core/files/PosixFileManager.h"
+#include "core/volume/Volume.h"
 
 #include <chrono>
 #include <cstdio>

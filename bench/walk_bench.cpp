@@ -3,7 +3,7 @@
 //
 //   walk_bench PATH... [--threads N]
 
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 
 #include <atomic>
 #include <chrono>

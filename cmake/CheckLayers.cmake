@@ -2,42 +2,66 @@
 # code has no cycles. Run at configure time, or alone:  cmake -DSRC=<src folder> -P CheckLayers.cmake
 # An include that points up fails with the two files named.
 #
-#   gui/app ──► gui/ui ──┐        cli ──┐            helper ──► core/platform
+#   gui/app ──► gui/ui ──┐        cli ──┐            helper ──► core/system, core/volume
 #                        ▼              ▼
-#   core/steps ──► core/scan, core/adult, core/extensions ◄── core/clean
-#   core/selection ─┐      │            │
-#                   ▼      ▼            ▼
-#                 core/browsers ──► core/model ──► core/platform
-#   core/settings ──► core/platform
-#   core/keep ──► core/browsers, core/model (included by core/clean and core/steps)
-#   core/forget ──► core/clean, core/adult, core/keep (a site taken out of every store)
+#                  core/steps, core/forget ──► core/clean
+#                        │
+#                        ▼
+#   core/scan  core/adult  core/extensions  core/keep  core/selection  core/view  core/settings
+#                   │                          │
+#                   ▼                          ▼
+#              core/history             core/keep/stores ──► core/keep/formats
+#                   │
+#                   ▼
+#              core/browsers ──► core/model ──► the platform
 #
+#   the platform:  core/system, core/sqlite ──► core/files ──► core/threads, core/volume
+#
+# A folder may reach past the level below it; not every arrow is drawn.
 # "core" stands for every folder of the core.
+set(SWEEPORA_PLATFORM "core/threads,core/volume,core/files,core/sqlite,core/system")
 set(SWEEPORA_LAYERS
-  "core/platform=core/platform"
-  "core/model=core/platform,core/model"
-  "core/browsers=core/platform,core/model,core/browsers"
-  "core/settings=core/platform,core/settings"
-  "core/scan=core/platform,core/model,core/browsers,core/scan"
-  "core/adult=core/platform,core/model,core/browsers,core/adult"
-  "core/extensions=core/platform,core/model,core/browsers,core/extensions"
-  "core/selection=core/platform,core/model,core/browsers,core/selection"
-  "core/keep=core/platform,core/model,core/browsers,core/keep"
-  "core/clean=core/platform,core/model,core/browsers,core/scan,core/adult,core/keep,core/clean"
-  "core/steps=core/platform,core/model,core/browsers,core/scan,core/adult,core/extensions,core/keep,core/steps"
-  "core/forget=core/platform,core/model,core/browsers,core/scan,core/adult,core/keep,core/clean,core/forget"
+  "core/threads=core/threads"
+  "core/volume=core/volume"
+  "core/files=core/threads,core/volume,core/files"
+  "core/sqlite=core/volume,core/files,core/sqlite"
+  "core/system=core/threads,core/volume,core/files,core/system"
+  "core/model=${SWEEPORA_PLATFORM},core/model"
+  "core/browsers=${SWEEPORA_PLATFORM},core/model,core/browsers"
+  "core/settings=${SWEEPORA_PLATFORM},core/settings"
+  "core/scan=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan"
+  "core/history=${SWEEPORA_PLATFORM},core/model,core/browsers,core/history"
+  "core/adult=${SWEEPORA_PLATFORM},core/model,core/browsers,core/history,core/adult"
+  "core/extensions=${SWEEPORA_PLATFORM},core/model,core/browsers,core/extensions"
+  "core/selection=${SWEEPORA_PLATFORM},core/model,core/browsers,core/selection"
+  "core/view=${SWEEPORA_PLATFORM},core/model,core/view"
+  "core/keep/formats=${SWEEPORA_PLATFORM},core/keep/formats"
+  "core/keep/stores=${SWEEPORA_PLATFORM},core/model,core/keep/formats,core/keep/stores"
+  "core/keep=${SWEEPORA_PLATFORM},core/model,core/browsers,core/keep/formats,core/keep/stores,core/keep"
+  "core/clean=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep,core/clean"
+  "core/steps=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/extensions,core/keep,core/steps"
+  "core/forget=${SWEEPORA_PLATFORM},core/model,core/browsers,core/scan,core/history,core/adult,core/keep/formats,core/keep/stores,core/keep,core/clean,core/forget"
   "gui/ui=core,gui/ui"
   "gui/app=core,gui/ui,gui/app"
   "cli=core,cli"
-  "helper=core/platform,helper"
+  "helper=${SWEEPORA_PLATFORM},helper"
 )
 
-# The layer a path below src/ belongs to: "core/<folder>", "gui/<folder>", or its first folder.
+# The layer a path below src/ belongs to: "core/<folder>", "gui/<folder>", or its first folder;
+# a sub-folder with a row of its own in the table ("core/keep/stores") is a layer of its own.
 function(sweepora_layer_of path out)
   string(REGEX MATCH "^(core|gui)/[A-Za-z_]+" layer "${path}")
   if(NOT layer)
     string(REGEX MATCH "^[A-Za-z_]+" layer "${path}")
   endif()
+  foreach(row ${SWEEPORA_LAYERS})
+    string(REGEX REPLACE "=.*$" "" key "${row}")
+    string(LENGTH "${key}" keyLength)
+    string(LENGTH "${layer}" layerLength)
+    if(keyLength GREATER layerLength AND path MATCHES "^${key}/")
+      set(layer "${key}")
+    endif()
+  endforeach()
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 

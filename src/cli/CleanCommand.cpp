@@ -6,16 +6,16 @@
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/clean/CleanController.h"
-#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/PreviewCleanSink.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"
 #include "core/clean/TerminalProgress.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/system/Workspace.h"
 #include "core/selection/TickRules.h"
 
 #include <nlohmann/json.hpp>
@@ -50,18 +50,18 @@ Answer askOnTerminal()
     return (line == "y" || line == "yes") ? Answer::Yes : Answer::No;
 }
 
-void printDryRun(const std::vector<DryRunCleanSink::Entry>& entries)
+void printDryRun(const std::vector<PreviewCleanSink::Entry>& entries)
 {
     for (const auto& e : entries) {
         if (!e.refusal.empty()) {
             std::cerr << "sweepora clean: would not clean " << printableText(e.path) << ": " << e.refusal << '\n';
             continue;
         }
-        if (e.kind == DryRunCleanSink::Entry::Kind::Path) {
+        if (e.kind == PreviewCleanSink::Entry::Kind::Path) {
             std::cout << printableText(e.path) << '\n';
             continue;
         }
-        if (e.kind == DryRunCleanSink::Entry::Kind::Change) {
+        if (e.kind == PreviewCleanSink::Entry::Kind::Change) {
             std::cout << "rewrite: " << printableText(e.path) << " (" << e.how << ")\n";
             continue;
         }
@@ -107,7 +107,7 @@ void printKeptStores(const std::vector<KeepListCleanSink::Store>& stores)
 
 // The preview as JSON: the paths that would go, the databases that would be searched, the files
 // that would be rewritten and how, and what would be refused with the reason.
-void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const KeepList& keepList,
+void printDryRunJson(const std::vector<PreviewCleanSink::Entry>& entries, const KeepList& keepList,
                      const std::vector<KeepListCleanSink::Store>& stores, const MatchedForget* forget)
 {
     using Json = nlohmann::ordered_json;
@@ -118,9 +118,9 @@ void printDryRunJson(const std::vector<DryRunCleanSink::Entry>& entries, const K
     for (const auto& e : entries) {
         if (!e.refusal.empty())
             refused.push_back({{"path", e.path}, {"reason", e.refusal}});
-        else if (e.kind == DryRunCleanSink::Entry::Kind::Path)
+        else if (e.kind == PreviewCleanSink::Entry::Kind::Path)
             remove.push_back(e.path);
-        else if (e.kind == DryRunCleanSink::Entry::Kind::Change)
+        else if (e.kind == PreviewCleanSink::Entry::Kind::Change)
             change.push_back({{"path", e.path}, {"how", e.how}});
         else
             search.push_back({{"database", e.path}, {"item", e.nameText}});
@@ -211,12 +211,13 @@ int finishOutput()
 int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFrontEnd& frontEnd, Workspace& workspace,
               HistoryRemoval& historyRemoval, SystemLog& log, const MatchedSites* matched)
 {
-    const CategoryList& categories = session.driver.availbleApp();
-    if (!BrowserGuard::forceQuitBrowsers(selectedCategories(categories), frontEnd, workspace, session.volume, log))
+    const CategoryList& categories = session.driver.availableApps();
+    if (!BrowserGuard::confirmAndStopForRunningBrowsers(selectedCategories(categories), frontEnd, workspace,
+                                                        session.volume, log))
         return browsersRunning();
-    DryRunCleanSink dryRun(session.fileManager, historyRemoval);
+    PreviewCleanSink dryRun(session.fileManager, historyRemoval);
     const KeepList keepList = session.keepList.get();
-    KeepListCleanSink sink(dryRun, session.fileManager, keepList, KeepListCleanSink::Mode::Preview);
+    KeepListCleanSink sink(dryRun, session.fileManager, keepList, CleanMode::Preview);
     cleanSelected(categories, sink);
     std::optional<MatchedForget> forget;
     if (matched) {
@@ -224,7 +225,7 @@ int runDryRun(ScanSession& session, const CleanOptions& options, CleanGuardFront
                                     session.volume.homeUrl(), false);
         std::vector<std::string> taken;
         for (const auto& e : dryRun.entries())
-            if (e.refusal.empty() && e.kind == DryRunCleanSink::Entry::Kind::Path)
+            if (e.refusal.empty() && e.kind == PreviewCleanSink::Entry::Kind::Path)
                 taken.push_back(e.path);
         for (const auto& store : sink.stores())
             if (store.result.outcome == SiteStoreResult::Outcome::Filtered)
@@ -247,17 +248,17 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
                  Workspace& workspace, HistoryRemoval& historyRemoval, bool haveWords, SystemLog& log,
                  const MatchedSites* matched)
 {
-    CategoryList& categories = session.driver.availbleApp();
+    CategoryList& categories = session.driver.availableApps();
     const ItemList ticked = tickedItems(categories);
     const bool historyTicked = std::any_of(ticked.begin(), ticked.end(), [](const ScanItemPtr& i) {
-        return !i->AllList && i->Path && i->kind == ItemKind::AdultHistory && i->browser;
+        return i->isAdultHistory() && i->browser;
     });
     // Without a list no row matches; say so rather than let the history look cleaned.
     if (historyTicked && !haveWords)
         std::cerr << "sweepora clean: no adult word list could be read (SWEEPORA_WORDLIST or resources/"
                      "adultWord.plist); no history rows will be removed\n";
     FileCleanSink fileSink(session.fileManager, historyRemoval);
-    KeepListCleanSink sink(fileSink, session.fileManager, session.keepList.get(), KeepListCleanSink::Mode::Clean);
+    KeepListCleanSink sink(fileSink, session.fileManager, session.keepList.get(), CleanMode::Apply);
     CleanController controller(session.driver, session.dispatch, frontEnd, workspace, log, sink);
     controller.cleanDelay = std::chrono::milliseconds(0);
     bool cleaned = false;

@@ -17,7 +17,7 @@ public:
     bool confirm(const std::string&, const std::string&) override { return true; }
     void displayPanel(const std::vector<RunningBrowserEntry>& entries) override { show(entries); }
     void reloadPanel(const std::vector<RunningBrowserEntry>& entries) override { show(entries); }
-    void disMissPanel() override {}
+    void dismissPanel() override {}
 
     // The browsers the last panel listed.
     [[nodiscard]] const std::vector<RunningBrowserEntry>& shown() const { return shown_; }

@@ -14,7 +14,7 @@ namespace {
 ScanCategory* categoryNamed(CategoryList& categories, std::string_view name)
 {
     for (const auto& c : categories)
-        if (c && !c->isPromotionRow() && c->Name && *c->Name == name)
+        if (c && !c->isPromotionRow() && c->name == name)
             return c.get();
     return nullptr;
 }
@@ -45,12 +45,12 @@ void selectNone(CategoryList& categories)
 {
     for (const auto& c : categories)
         if (c && !c->isPromotionRow())
-            checkBoxAction(*c, kUnchecked);
+            checkBoxAction(*c, CheckState::Unticked);
 }
 
 std::optional<std::string> applySelection(CategoryList& categories, bool select, const std::string& selection)
 {
-    const int state = select ? kChecked : kUnchecked;
+    const CheckState state = select ? CheckState::Ticked : CheckState::Unticked;
     // A whole category name wins, so that a name holding a slash still names its category.
     if (auto* category = categoryNamed(categories, selection)) {
         checkBoxAction(*category, state);
@@ -65,7 +65,7 @@ std::optional<std::string> applySelection(CategoryList& categories, bool select,
     if (!category)
         return "no category named " + quoted(categoryName) + " in this scan";
 
-    const ItemList& items = category->items();
+    const ItemList& items = category->items;
     std::size_t row = 0;
     if (const auto number = rowNumber(itemPart)) {
         if (*number >= items.size())
@@ -74,14 +74,14 @@ std::optional<std::string> applySelection(CategoryList& categories, bool select,
         row = *number;
     } else {
         const auto it = std::find_if(items.begin(), items.end(),
-                                     [&](const ScanItemPtr& i) { return i && i->NameText == itemPart; });
+                                     [&](const ScanItemPtr& i) { return i && i->name == itemPart; });
         if (it == items.end())
             return quoted(categoryName) + " has no item named " + quoted(itemPart);
         row = static_cast<std::size_t>(it - items.begin());
     }
     // The item's check box, then Done in the details panel.
     selectionCheckBoxAction(*category, row, state);
-    doneActionFromselectionView(*category);
+    doneActionFromSelectionView(*category);
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #include "cli/DemoVolume.h"
 
 #include "cli/BrowserSchemas.h"
-#include "core/keep/BinaryCookies.h"
+#include "core/keep/formats/BinaryCookies.h"
 
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>

@@ -1,7 +1,7 @@
 #include "cli/DemoVolume.h"
 
 #include "cli/Commands.h"
-#include "core/adult/SessionStore.h"
+#include "core/history/SessionStore.h"
 
 #include <sqlite3.h>
 

@@ -2,7 +2,7 @@
 // Writes a sample macOS volume that looks like a used Mac, for `sweepora demo-volume` and
 // `./run demo`. Each part of the volume has its own writer; they share these helpers.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <cstddef>
 #include <string>
@@ -21,7 +21,7 @@ void writeSizedFile(const std::string& path, std::size_t bytes);
 void writeBaseVolume(const Volume& volume);
 // The browsers' extensions and their preference files.
 void writeExtensions(const Volume& volume);
-// The three history databases with rows that match the shipped word list.
+// The browsers' history databases, with rows that match the shipped word list.
 void writeHistories(const Volume& volume);
 
 } // namespace sweepora::cli::demo

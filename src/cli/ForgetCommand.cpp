@@ -6,11 +6,11 @@
 #include "cli/KeepSettings.h"
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/forget/SiteForget.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/system/Workspace.h"
 
 #include <nlohmann/json.hpp>
 
@@ -136,7 +136,7 @@ int runForget(const VolumeOptions& volume, const ForgetOptionsCli& options)
     CleanGuardFrontEnd frontEnd(std::cerr);
     ProcWorkspace workspace(browserApplicationNames());
     SyslogLog log;
-    if (!BrowserGuard::forceQuitBrowsers(SiteForget::browserCategories(categories), frontEnd, workspace,
+    if (!BrowserGuard::confirmAndStopForRunningBrowsers(SiteForget::browserCategories(categories), frontEnd, workspace,
                                          session.volume, log)) {
         std::cerr << kCommand << ": quit these browsers and run it again; nothing was removed\n";
         return kExitBrowsersRunning;

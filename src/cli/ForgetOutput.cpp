@@ -1,7 +1,7 @@
 #include "cli/ForgetOutput.h"
 
 #include "cli/ScanOutput.h"
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 
 #include <algorithm>
 #include <iostream>

@@ -3,7 +3,7 @@
 #include "cli/ScanOutput.h"
 #include "cli/ScanSession.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 
 #include <nlohmann/json.hpp>
 

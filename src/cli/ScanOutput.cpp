@@ -10,22 +10,42 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// "isChecked": 1 ticked, 0 unticked, -1 mixed.
+int checkedValue(CheckState state)
+{
+    switch (state) {
+    case CheckState::Ticked:
+        return 1;
+    case CheckState::Mixed:
+        return -1;
+    case CheckState::Unticked:
+        break;
+    }
+    return 0;
+}
+
+// An item's keys: "AllList" for an item of files, "Path" (and "RewrittenFiles" when it rewrites
+// some) for a history item. "isHeader" is true for an ordinary row and false for a header row,
+// and an adult-history item carries none.
 Json itemToJson(const ScanItem& item)
 {
+    const FileItem* files = item.files();
+    const HistoryItem* history = item.history();
     Json j = Json::object();
-    j["NameText"] = item.NameText;
-    if (item.AllList)
-        j["AllList"] = *item.AllList;
+    j["NameText"] = item.name;
+    if (files)
+        j["AllList"] = files->paths;
     if (item.sizeText)
         j["sizeText"] = *item.sizeText;
-    j["isChecked"] = item.isChecked;
-    j["isEnabled"] = item.isEnabled;
-    if (item.isHeader)
-        j["isHeader"] = *item.isHeader;
-    if (item.Path)
-        j["Path"] = *item.Path;
-    if (!item.rewrittenFiles.empty())
-        j["RewrittenFiles"] = item.rewrittenFiles;
+    j["isChecked"] = checkedValue(item.check);
+    j["isEnabled"] = item.enabled;
+    if (!item.isAdultHistory())
+        j["isHeader"] = !item.header;
+    if (history) {
+        j["Path"] = history->database;
+        if (!history->rewrittenFiles.empty())
+            j["RewrittenFiles"] = history->rewrittenFiles;
+    }
     if (item.bytes)
         j["bytes"] = *item.bytes;
     if (item.incomplete)
@@ -35,37 +55,36 @@ Json itemToJson(const ScanItem& item)
     return j;
 }
 
+// A category's keys; the promotion row is {"Type": "Scan"} alone, and the Adult History
+// category says nothing of "isFromAdware".
 Json categoryToJson(const ScanCategory& category)
 {
     Json j = Json::object();
-    if (category.Name)
-        j["Name"] = *category.Name;
-    if (category.List) {
-        Json list = Json::array();
-        for (const auto& item : *category.List)
-            list.push_back(itemToJson(*item));
-        j["List"] = std::move(list);
+    if (category.isPromotionRow()) {
+        j["Type"] = "Scan";
+        return j;
     }
-    if (category.Size)
-        j["Size"] = *category.Size;
-    if (category.Img)
-        j["Img"] = category.Img->name;
-    if (category.isChecked)
-        j["isChecked"] = *category.isChecked;
-    if (category.isEnabled)
-        j["isEnabled"] = *category.isEnabled;
-    if (category.isFromAdware)
-        j["isFromAdware"] = *category.isFromAdware;
-    if (category.Type)
-        j["Type"] = *category.Type;
+    j["Name"] = category.name;
+    Json list = Json::array();
+    for (const auto& item : category.items)
+        list.push_back(itemToJson(*item));
+    j["List"] = std::move(list);
+    if (category.size)
+        j["Size"] = *category.size;
+    if (category.image)
+        j["Img"] = category.image->name;
+    j["isChecked"] = checkedValue(category.check);
+    j["isEnabled"] = category.enabled;
+    if (category.kind != CategoryKind::AdultHistory)
+        j["isFromAdware"] = category.grouped();
     if (category.bytes)
         j["bytes"] = *category.bytes;
     return j;
 }
 
-const char* tick(int state)
+const char* tick(CheckState state)
 {
-    return state == 1 ? "[x]" : state == -1 ? "[-]" : "[ ]";
+    return state == CheckState::Ticked ? "[x]" : state == CheckState::Mixed ? "[-]" : "[ ]";
 }
 
 // Length of a valid UTF-8 sequence at s, or 0.
@@ -133,19 +152,19 @@ std::string categoriesToTable(const CategoryList& categories)
             out += "Pestbane — Detects and Removes Adware\n";
             continue;
         }
-        std::snprintf(line, sizeof line, "%s %-40s %s\n", tick(category->isChecked.value_or(0)),
-                      printableText(category->name()).c_str(), category->Size.value_or("").c_str());
+        std::snprintf(line, sizeof line, "%s %-40s %s\n", tick(category->check),
+                      printableText(category->name).c_str(), category->size.value_or("").c_str());
         out += line;
-        for (const auto& item : category->items()) {
+        for (const auto& item : category->items) {
             std::string size = item->sizeText.value_or("");
-            if (!item->isEnabled && size.empty())
+            if (!item->enabled && size.empty())
                 size = "-";
             if (item->incomplete)
                 size += " (part could not be read)";
             if (item->keptSites)
                 size += " (keeps " + std::to_string(*item->keptSites) + (*item->keptSites == 1 ? " site)" : " sites)");
-            std::snprintf(line, sizeof line, "    %s %-40s %s\n", tick(item->isChecked),
-                          printableText(item->NameText).c_str(), size.c_str());
+            std::snprintf(line, sizeof line, "    %s %-40s %s\n", tick(item->check),
+                          printableText(item->name).c_str(), size.c_str());
             out += line;
         }
     }

@@ -1,8 +1,8 @@
 #include "cli/ScanSession.h"
 
 #include "cli/ScanOutput.h"
-#include "core/platform/PasswordDatabase.h"
-#include "core/platform/VolumeChoice.h"
+#include "core/volume/PasswordDatabase.h"
+#include "core/volume/VolumeChoice.h"
 #include "core/steps/ScanSteps.h"
 
 #include <sys/stat.h>
@@ -70,7 +70,7 @@ CategoryList& ScanSession::scan()
 {
     driver.refreshBrowserData();
     waitForScan();
-    return driver.availbleApp();
+    return driver.availableApps();
 }
 
 void ScanSession::waitForScan()

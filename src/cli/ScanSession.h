@@ -5,8 +5,8 @@
 #include "cli/Commands.h"
 #include "cli/StderrLog.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "core/scan/ScanDriver.h"
 
 #include <memory>

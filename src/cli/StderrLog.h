@@ -2,7 +2,7 @@
 // The scan's log lines on standard error, for the command line: each distinct line once a run,
 // since a scan meets the same file for several categories, and the rescan meets it again.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 
 #include <mutex>
 #include <set>

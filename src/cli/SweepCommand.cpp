@@ -5,8 +5,8 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/adult/SweepTick.h"
 #include "core/model/ScanEnv.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/system/Workspace.h"
 
 #include <iostream>
 #include <memory>
@@ -47,7 +47,7 @@ int runSweep(const VolumeOptions& options, bool verbose)
     if (!running.empty()) {
         // The browsers the tick would have cleaned, found as the tick finds them; nothing is opened.
         const auto category = addAdultContent(ScanEnv{session.volume, session.fileManager});
-        lines = skippedLines(running, category->items());
+        lines = skippedLines(running, category->items);
     } else {
         if (!sweep.adultWords())
             std::cerr << "sweepora sweep: no adult word list could be read (SWEEPORA_WORDLIST or resources/"

@@ -81,7 +81,7 @@ std::vector<std::string> skippedLines(const std::vector<const Browser*>& running
     const std::string reason = namesText(running) + (running.size() == 1 ? " is running" : " are running");
     std::vector<const Browser*> told = running;
     for (const auto& item : wouldClean) {
-        const Browser* browser = item && item->kind == ItemKind::AdultHistory ? item->browser : nullptr;
+        const Browser* browser = item && item->isAdultHistory() ? item->browser : nullptr;
         if (!browser || std::find(told.begin(), told.end(), browser) != told.end())
             continue;
         told.push_back(browser);

@@ -1,6 +1,6 @@
 #include "cli/WindowLauncher.h"
 
-#include "core/platform/ExecutablePath.h"
+#include "core/system/ExecutablePath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -4,10 +4,10 @@
 // so a "sweepora clean" in a terminal, or the application of another volume, does not count.
 // sweepora is looked for beside this program first, then on PATH; no shell is involved.
 
-#include "core/platform/ExecutablePath.h"
-#include "core/platform/InstanceChannel.h"
-#include "core/platform/VolumeChoice.h"
-#include "core/platform/Volume.h"
+#include "core/system/ExecutablePath.h"
+#include "core/system/InstanceChannel.h"
+#include "core/volume/VolumeChoice.h"
+#include "core/volume/Volume.h"
 
 #include <spawn.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #include "core/browsers/BrowserModel.h"
 #include "cli/support/RunProgram.h"
 #include "support/ProcessTable.h"
-#include "core/platform/Workspace.h"
+#include "core/system/Workspace.h"
 #include "support/HistoryFixtures.h"
 #include "support/TempVolume.h"
 

@@ -4,7 +4,7 @@
 // or removed, and what it says it would refuse stays as it was.
 
 #include "cli/support/RunProgram.h"
-#include "core/adult/SessionStore.h"
+#include "core/history/SessionStore.h"
 #include "support/CookieFixtures.h"
 #include "support/DesktopBrowserHomes.h"
 #include "support/HistoryFixtures.h"

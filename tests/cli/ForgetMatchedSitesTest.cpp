@@ -5,7 +5,7 @@
 // browsers' stores; the dry run names the same stores.
 
 #include "cli/support/RunProgram.h"
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 #include "support/CookieFixtures.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"

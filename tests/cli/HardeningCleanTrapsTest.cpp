@@ -4,7 +4,7 @@
 #include "core/browsers/BrowserModel.h"
 #include "cli/ScanOutput.h"
 #include "cli/support/RunProgram.h"
-#include "core/platform/Workspace.h"
+#include "core/system/Workspace.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // the clean goes on with the rest.
 
 #include "cli/support/RunProgram.h"
-#include "core/adult/SessionStore.h"
+#include "core/history/SessionStore.h"
 #include "support/SameBytes.h"
 #include "support/SessionBomb.h"
 #include "support/TempVolume.h"

@@ -5,8 +5,8 @@
 // content, before and after, and counts what changed outside the selection: always nothing.
 #include "cli/support/RunProgram.h"
 #include "support/HistoryFixtures.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/Workspace.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/Workspace.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"
 

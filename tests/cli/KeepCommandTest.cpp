@@ -3,7 +3,7 @@
 // databases of the demo volume, replaced here by real ones in today's browsers' layouts.
 
 #include "cli/support/RunProgram.h"
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 #include "support/CookieFixtures.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"

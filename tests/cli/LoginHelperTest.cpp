@@ -4,8 +4,8 @@
 // arguments it was started with; this test process adopts what the helper starts, so it sees
 // whether anything was started at all.
 
-#include "core/platform/InstanceChannel.h"
-#include "core/platform/VolumeChoice.h"
+#include "core/system/InstanceChannel.h"
+#include "core/volume/VolumeChoice.h"
 #include "support/TempVolume.h"
 
 #include <spawn.h>

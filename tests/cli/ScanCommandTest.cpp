@@ -1,6 +1,6 @@
 #include "cli/ScanOutput.h"
 #include "core/model/SizeAccounting.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "cli/support/RunProgram.h"
 #include "support/TempVolume.h"
 

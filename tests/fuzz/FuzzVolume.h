@@ -1,8 +1,8 @@
 #pragma once
 // A small volume on tmpfs for one fuzz input: files are written, the reader runs, the folder goes.
 
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/Volume.h"
+#include "core/files/PosixFileManager.h"
+#include "core/volume/Volume.h"
 
 #include <cstdlib>
 #include <filesystem>

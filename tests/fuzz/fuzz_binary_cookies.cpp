@@ -1,7 +1,7 @@
 // Safari's cookie file: any bytes give the file's cookies or nothing, never a read outside the
 // input; what is read, written again, reads back to the same cookies and writes to the same
 // bytes.
-#include "core/keep/BinaryCookies.h"
+#include "core/keep/formats/BinaryCookies.h"
 
 #include <cstdint>
 #include <cstdlib>

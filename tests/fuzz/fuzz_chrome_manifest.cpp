@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.write(version + "manifest.json", manifest);
     v.write(version + "_locales/en/messages.json", messages);
     const ScanEnv env{v.volume(), v.fileManager};
-    const auto records = PrivacyScan::getChromeExtantionList(env, chromeBrowser());
+    const auto records = PrivacyScan::getChromeExtensionList(env, chromeBrowser());
     if (!records)
         std::abort();
     for (const auto& r : *records)

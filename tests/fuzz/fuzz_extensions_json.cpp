@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     v.write("Documents/letter.txt", "mine");
     const ScanEnv env{v.volume(), v.fileManager};
     const std::string inside = v.volume().home(profile) + "/";
-    for (const auto& r : PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser()))
+    for (const auto& r : PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser()))
         if (r.urlExt.compare(0, inside.size(), inside) != 0 || r.urlExt.find("/../") != std::string::npos ||
             r.urlExt.find("/./") != std::string::npos)
             std::abort();

@@ -1,7 +1,7 @@
 // A request on the instance channel, as any local process of this user may send it: any bytes
 // give incomplete, invalid or complete, never a crash, and a complete one encodes back to
 // exactly the bytes it was read from.
-#include "core/platform/InstanceChannel.h"
+#include "core/system/InstanceChannel.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // and to the free-space scrub: neither reads or writes outside the image, the scrub leaves an
 // image it refuses as it was, and from an image it took SQLite reads every table's rows as it
 // read them before.
-#include "core/platform/FreeSpace.h"
-#include "core/platform/RowScan.h"
+#include "core/sqlite/FreeSpace.h"
+#include "core/sqlite/RowScan.h"
 
 #include <sqlite3.h>
 

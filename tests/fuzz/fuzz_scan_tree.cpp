@@ -1,7 +1,7 @@
 // A randomly built home folder: names with any bytes but "/" and NUL, folders, files, links
 // in and out of it. The whole scan runs to its end and prints valid JSON.
 #include "cli/ScanOutput.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/steps/ScanSteps.h"
 
 #include <nlohmann/json.hpp>

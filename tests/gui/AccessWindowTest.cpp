@@ -1,12 +1,12 @@
 // The home-folder grant through the access window and its folder picker, and the
 // whole-disk grant through the "Access Alert".
 
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
 #include "core/settings/AccessGrant.h"
 #include "gui/app/AccessController.h"
 #include "gui/app/AccessPanel.h"
-#include "gui/app/NotAccessVC.h"
+#include "gui/app/AccessWindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -48,7 +48,7 @@ struct Fixture {
     int opened = 0;
     int quits = 0;
     std::vector<QString> alerts;
-    NotAccessVC view{grant, log};
+    AccessWindow view{grant, log};
 
     Fixture()
     {

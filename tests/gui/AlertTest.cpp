@@ -1,6 +1,6 @@
 // The Yes/No confirmation alert: its texts and buttons, Return for "Yes", Escape for "No".
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/ui/BrowserView.h"
 #include "gui/ui/BrowserWindow.h"

@@ -1,9 +1,9 @@
 // The borderless window's chrome: button frames and images, hover through the
 // notifications, the red and yellow actions, corner radii and dragging by the background.
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/ui/CustomWindow.h"
-#include "gui/ui/WindowLightVIew.h"
+#include "gui/ui/WindowLightView.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,9 +20,9 @@ using namespace sweepora::gui;
 
 namespace {
 
-QStringList images(const WindowLightVIew* strip)
+QStringList images(const WindowLightView* strip)
 {
-    return {strip->red()->shownImage(), strip->yello()->shownImage(), strip->green()->shownImage()};
+    return {strip->red()->shownImage(), strip->yellow()->shownImage(), strip->green()->shownImage()};
 }
 
 const QStringList dead{"window-button-dead.png", "window-button-dead.png", "window-button-dead.png"};
@@ -50,17 +50,17 @@ private slots:
 
     void buttonFramesFromTheLowerLeftCorner()
     {
-        WindowLightVIew strip;
+        WindowLightView strip;
         strip.resize(64, 22);
         strip.show();
         QCOMPARE(strip.red()->geometry(), QRect(4, 5, 13, 12));
-        QCOMPARE(strip.yello()->geometry(), QRect(24, 5, 13, 12));
+        QCOMPARE(strip.yellow()->geometry(), QRect(24, 5, 13, 12));
         QCOMPARE(strip.green()->geometry(), QRect(44, 5, 13, 12));
         strip.resize(64, 40);
         QTRY_COMPARE(strip.height(), 40);
         QCOMPARE(strip.red()->geometry(), QRect(4, 40 - 5 - 12, 13, 12));
         QVERIFY(strip.red()->isEnabled());
-        QVERIFY(strip.yello()->isEnabled());
+        QVERIFY(strip.yellow()->isEnabled());
         QVERIFY(!strip.green()->isEnabled());
     }
 
@@ -94,7 +94,7 @@ private slots:
         QApplication::sendEvent(second.windowLights(), &enter);
         QCOMPARE(images(first.windowLights()), hover);
         QCOMPARE(images(second.windowLights()), hover);
-        QVERIFY(first.windowLights()->yello()->hoverState());
+        QVERIFY(first.windowLights()->yellow()->hoverState());
 
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(second.windowLights(), &leave);
@@ -136,7 +136,7 @@ private slots:
         QVERIFY(window.isVisible());
         QVERIFY(!window.isMinimized());
 
-        QTest::mouseClick(window.windowLights()->yello(), Qt::LeftButton);
+        QTest::mouseClick(window.windowLights()->yellow(), Qt::LeftButton);
         QTRY_VERIFY(window.isMinimized());
         window.showNormal();
 

@@ -30,7 +30,7 @@ private slots:
         Desktop::click(d.view().removeButton);
         QCOMPARE(d.asked, std::vector<std::string>{"Confirm"});
         QTest::qWait(30);
-        QVERIFY(!d.view().scannignIndicator->isAnimating());
+        QVERIFY(!d.view().scanningIndicator->isAnimating());
         QVERIFY(exists(d.volume.home("Library/Safari/History.db")));
         QVERIFY(d.scanDone());
     }
@@ -44,12 +44,12 @@ private slots:
         Desktop::click(d.cell("Safari")->detailsButton);
         Desktop::click(d.detailsCell(d.detailsRowOf("Bookmarks"))->checkBox);
         Desktop::click(d.view().selectionView->doneButton);
-        QCOMPARE(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->isChecked, kMixed);
-        const std::string oldSize = *d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->Size;
+        QCOMPARE(d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->check, CheckState::Mixed);
+        const std::string oldSize = *d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->size;
         const auto before = d.list().front();
         Desktop::click(d.view().removeButton);
         QCOMPARE(d.asked.size(), std::size_t(1));
-        QVERIFY(d.view().scannignIndicator->isAnimating());
+        QVERIFY(d.view().scanningIndicator->isAnimating());
         QVERIFY(!d.view().removeButton->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return !exists(d.volume.home("Library/Safari/History.db")); }, 5000));
         QVERIFY(d.waitForScan());
@@ -61,8 +61,8 @@ private slots:
         QVERIFY(exists(d.volume.home(".Trash/old.txt")));
         // The list was rebuilt: new records, every category ticked again, a smaller Safari.
         QVERIFY(d.list().front() != before);
-        QVERIFY(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->Size != oldSize);
-        QVERIFY(!d.view().scannignIndicator->isAnimating());
+        QVERIFY(*d.list()[static_cast<std::size_t>(d.rowOf("Safari"))]->size != oldSize);
+        QVERIFY(!d.view().scanningIndicator->isAnimating());
         QVERIFY(d.view().removeButton->isEnabled());
     }
 
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(view->browserList->count(), 1);
         QCOMPARE(view->browserList->item(0)->text(), QStringLiteral("Safari"));
         QVERIFY(!view->browserList->item(0)->icon().isNull());
-        QVERIFY(!d.view().scannignIndicator->isAnimating());
+        QVERIFY(!d.view().scanningIndicator->isAnimating());
 
         // Retry while Safari still runs: the panel stays, nothing is erased.
         Desktop::click(view->retry);

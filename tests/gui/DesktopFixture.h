@@ -2,7 +2,7 @@
 // The desktop application on a small volume in a temporary folder, with a fake list of
 // running applications and an injectable answer to the confirmation.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 #include "core/scan/ScanDriver.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/ui/CellTable.h"
@@ -63,7 +63,7 @@ struct Desktop {
     }
 
     ToolsViewController& view() { return *app->toolsViewController(); }
-    CategoryList& list() { return view().availbleApp(); }
+    CategoryList& list() { return view().availableApps(); }
 
     [[nodiscard]] bool scanDone()
     {
@@ -77,7 +77,7 @@ struct Desktop {
     [[nodiscard]] int rowOf(const std::string& name)
     {
         for (std::size_t i = 0; i < list().size(); ++i)
-            if (list()[i]->name() == name)
+            if (list()[i]->name == name)
                 return static_cast<int>(i);
         return -1;
     }
@@ -93,9 +93,9 @@ struct Desktop {
     ToolsSelectionCell* detailsCell(int row) { return view().detailsCell(row); }
     [[nodiscard]] int detailsRowOf(const std::string& itemName)
     {
-        const auto& items = view().toolsSelectedDic()->items();
+        const auto& items = view().toolsSelectedDic()->items;
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i]->NameText == itemName)
+            if (items[i]->name == itemName)
                 return static_cast<int>(i);
         return -1;
     }
@@ -109,9 +109,9 @@ struct Desktop {
             if (list()[i]->isPromotionRow())
                 continue;
             auto* box = cell(static_cast<int>(i))->checkBox;
-            if (box->state() != 0)
+            if (box->state() != CheckState::Unticked)
                 click(box);
-            if (box->state() != 0)
+            if (box->state() != CheckState::Unticked)
                 click(box);  // a mixed box is ticked by the first click
         }
         for (const auto& name : names)

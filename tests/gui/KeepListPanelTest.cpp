@@ -5,8 +5,8 @@
 
 #include "DesktopFixture.h"
 
-#include "core/platform/SettingsFile.h"
-#include "gui/app/NotAccessVC.h"
+#include "core/system/SettingsFile.h"
+#include "gui/app/AccessWindow.h"
 #include "gui/app/QSettingsUserDefaults.h"
 #include "gui/ui/KeepListPanel.h"
 #include "support/CookieFixtures.h"
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(row >= 0);
         QCOMPARE(d.detailsCell(row)->keepsText->text(), QStringLiteral("keeps 1 site"));
         QVERIFY(!d.detailsCell(row)->keepsText->isHidden());
-        const auto& item = d.view().toolsSelectedDic()->items()[static_cast<std::size_t>(row)];
+        const auto& item = d.view().toolsSelectedDic()->items[static_cast<std::size_t>(row)];
         QVERIFY(item->bytes && *item->bytes < sweepora::test::TempVolume::allocated(cookies));
         Desktop::click(d.view().selectionView->doneButton);
 
@@ -227,9 +227,9 @@ private slots:
         AppDelegate app(std::move(options));
         app.installShell();
         app.applicationDidFinishLaunching();
-        NotAccessVC* access = nullptr;
+        AccessWindow* access = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* found = qobject_cast<NotAccessVC*>(w); found && found->isVisible())
+            if (auto* found = qobject_cast<AccessWindow*>(w); found && found->isVisible())
                 access = found;
         QVERIFY2(access, "a first start asks for the home folder");
         access->confirmAccessPicked(QString::fromStdString(volume.volume().homeUrl()));

@@ -5,8 +5,8 @@
 
 #include "DesktopFixture.h"
 
-#include "core/platform/LoginItems.h"
-#include "core/platform/UserDefaults.h"
+#include "core/system/LoginItems.h"
+#include "core/system/UserDefaults.h"
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"
 #include "gui/app/StatusMenu.h"
@@ -103,17 +103,17 @@ private slots:
 
         safari->checkBox->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
-        QCOMPARE(d.list()[d.rowOf("Safari")]->isChecked, 0);
+        QCOMPARE(d.list()[d.rowOf("Safari")]->check, CheckState::Unticked);
         QVERIFY(!QAccessible::queryAccessibleInterface(safari->checkBox)->state().checked);
         QCOMPARE(safari->checkBox->accessibleDescription(), QStringLiteral("not ticked, ") + safari->sizeText->text());
         press(Qt::Key_Return);
-        QCOMPARE(d.list()[d.rowOf("Safari")]->isChecked, 1);
+        QCOMPARE(d.list()[d.rowOf("Safari")]->check, CheckState::Ticked);
         QVERIFY(QAccessible::queryAccessibleInterface(safari->checkBox)->state().checked);
 
         safari->detailsButton->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         QVERIFY(d.view().selectionView->isVisible());
-        QCOMPARE(d.view().toolsSelectedDic()->name(), std::string("Safari"));
+        QCOMPARE(d.view().toolsSelectedDic()->name, std::string("Safari"));
 
         // Return on Remove asks, as a click does (answered No here).
         press(Qt::Key_Escape);
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(v.selectionView->isVisible());
 
         // The focus starts on the first item; Tab goes round the items and Done only.
-        const int items = static_cast<int>(v.toolsSelectedDic()->items().size());
+        const int items = static_cast<int>(v.toolsSelectedDic()->items.size());
         QCOMPARE(focused(), static_cast<QWidget*>(d.detailsCell(0)->checkBox));
         std::vector<QWidget*> expected;
         for (int row = 1; row < items; ++row)
@@ -144,23 +144,23 @@ private slots:
         expected.push_back(v.selectionView->doneButton);
         QCOMPARE(tabRound(d.detailsCell(0)->checkBox), expected);
         QCOMPARE(accessibleName(d.detailsCell(0)->checkBox),
-                 QString::fromStdString(v.toolsSelectedDic()->items()[0]->NameText));
+                 QString::fromStdString(v.toolsSelectedDic()->items[0]->name));
 
         // Space unticks the first item, Return ticks the second back and forth; Escape is Done.
         d.detailsCell(0)->checkBox->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Space);
-        QCOMPARE(v.toolsSelectedDic()->items()[0]->isChecked, 0);
+        QCOMPARE(v.toolsSelectedDic()->items[0]->check, CheckState::Unticked);
         QVERIFY2(v.selectionView->isVisible(), "Return on a check box toggles it, it does not close the panel");
         d.detailsCell(1)->checkBox->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         press(Qt::Key_Return);
-        QCOMPARE(v.toolsSelectedDic()->items()[1]->isChecked, 1);
+        QCOMPARE(v.toolsSelectedDic()->items[1]->check, CheckState::Ticked);
         QVERIFY(v.selectionView->isVisible());
-        QCOMPARE(d.list()[d.rowOf("Safari")]->isChecked, 1);  // unchanged until Done
+        QCOMPARE(d.list()[d.rowOf("Safari")]->check, CheckState::Ticked);  // unchanged until Done
 
         press(Qt::Key_Escape);
         QVERIFY(!v.selectionView->isVisible());
-        QCOMPARE(d.list()[d.rowOf("Safari")]->isChecked, -1);
+        QCOMPARE(d.list()[d.rowOf("Safari")]->check, CheckState::Mixed);
         QCOMPARE(safari->checkBox->accessibleDescription().left(13), QStringLiteral("partly ticked"));
         QVERIFY(QAccessible::queryAccessibleInterface(safari->checkBox)->state().checkStateMixed);
         QCOMPARE(focused(), static_cast<QWidget*>(safari->detailsButton));

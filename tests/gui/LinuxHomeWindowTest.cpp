@@ -55,8 +55,8 @@ private slots:
         QVERIFY(app);
         QCOMPARE(subtitleOf(*app), QString::fromStdString("This computer (" + home.home() + ")"));
         QStringList names;
-        for (const auto& category : app->toolsViewController()->availbleApp())
-            names << QString::fromStdString(category->name());
+        for (const auto& category : app->toolsViewController()->availableApps())
+            names << QString::fromStdString(category->name);
         QVERIFY2(names.contains(QStringLiteral("Chromium")), qPrintable(names.join(", ")));
         QVERIFY(!names.contains(QStringLiteral("Safari")));
     }

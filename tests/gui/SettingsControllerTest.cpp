@@ -2,8 +2,8 @@
 // QSettings, each check box and its key, the hourly timer's schedule, the autostart entry,
 // the login-item error alert and the task bar (Dock icon) switch.
 
-#include "core/platform/LoginItems.h"
-#include "core/platform/NotificationCenter.h"
+#include "core/system/LoginItems.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/app/QSettingsUserDefaults.h"
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"

@@ -2,10 +2,10 @@
 // for the home folder, the pick opens the main window, the next start goes straight to it;
 // the settings are applied and the login item written.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 #include "core/scan/ScanDriver.h"
 #include "gui/app/AppDelegate.h"
-#include "gui/app/NotAccessVC.h"
+#include "gui/app/AccessWindow.h"
 #include "gui/ui/ToolsViewController.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
@@ -23,10 +23,10 @@ using namespace sweepora::gui;
 
 namespace {
 
-NotAccessVC* accessWindow()
+AccessWindow* accessWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* access = qobject_cast<NotAccessVC*>(w); access && access->isVisible())
+        if (auto* access = qobject_cast<AccessWindow*>(w); access && access->isVisible())
             return access;
     return nullptr;
 }
@@ -69,7 +69,7 @@ private slots:
     {
         {
             auto app = launch();
-            NotAccessVC* access = accessWindow();
+            AccessWindow* access = accessWindow();
             QVERIFY2(access, "no stored grant: the access window comes first");
             // The program's icon, not a generic one, on its windows and dialogs.
             QVERIFY(!QApplication::windowIcon().isNull());
@@ -87,7 +87,7 @@ private slots:
             QCOMPARE(app->window()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
             QVERIFY(app->fileManager().isGranted(volume_.home("Library/Safari/History.db")));
             QTRY_VERIFY_WITH_TIMEOUT(app->toolsViewController()->driver().scanningDone(), 5000);
-            QVERIFY(!app->toolsViewController()->availbleApp().empty());
+            QVERIFY(!app->toolsViewController()->availableApps().empty());
 
             // The settings were applied: first-start values stored, the login item written,
             // the settings box shown in place of the refresh button.

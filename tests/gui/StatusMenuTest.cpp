@@ -1,6 +1,6 @@
 // The tray item's menu: its items, titles and check marks, and what each item does.
 
-#include "core/platform/LoginItems.h"
+#include "core/system/LoginItems.h"
 #include "gui/app/SettingsController.h"
 #include "gui/app/StatusMenu.h"
 

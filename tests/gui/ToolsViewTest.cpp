@@ -5,7 +5,7 @@
 #include "DesktopFixture.h"
 
 #include "core/extensions/AdwareSection.h"
-#include "core/selection/TableHeights.h"
+#include "core/view/TableHeights.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
 
@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(v.tableAreaHeight(), categoryTableHeight(static_cast<std::size_t>(n)));
         QVERIFY(v.toolsTable->isVisible());
         QCOMPARE(d.promotionRow(), n - 1);
-        QVERIFY(!v.scannignIndicator->isAnimating());
+        QVERIFY(!v.scanningIndicator->isAnimating());
         QVERIFY(v.removeButton->isEnabled());
         QVERIFY(!v.selectionView->isVisible());
         QVERIFY(!v.settingsBox->isVisible());
@@ -60,7 +60,7 @@ private slots:
         v.refreshBrowserData();
         // Emptied in place: the table is hidden, the spinner turns, nothing can be removed.
         QVERIFY(d.list().size() < before);
-        QVERIFY(v.scannignIndicator->isAnimating());
+        QVERIFY(v.scanningIndicator->isAnimating());
         QVERIFY(!v.removeButton->isEnabled());
         QVERIFY(d.waitForScan());
         QCOMPARE(d.list().size(), before);
@@ -93,7 +93,7 @@ private slots:
 
         for (int row = 1; row < static_cast<int>(list.size()); ++row) {
             ToolsCell* cell = d.cell(row);
-            const bool isAdult = list[static_cast<std::size_t>(row)]->name() == "Adult History";
+            const bool isAdult = list[static_cast<std::size_t>(row)]->name == "Adult History";
             QCOMPARE(cell->infoButton->isVisible(), isAdult);
             QVERIFY(!cell->scanButton->isVisible());
             QVERIFY(cell->checkBox->isVisible());
@@ -113,28 +113,28 @@ private slots:
         auto& v = d.view();
         auto safari = d.list()[static_cast<std::size_t>(d.rowOf("Safari"))];
         // A new scan ticks every category, whatever its items start with.
-        QCOMPARE(*safari->isChecked, kChecked);
-        safari->isChecked = kMixed;
+        QCOMPARE(safari->check, CheckState::Ticked);
+        safari->check = CheckState::Mixed;
         d.view().reloadTableAndUI();
         QCOMPARE(d.cell("Safari")->checkBox->checkState(), Qt::PartiallyChecked);
 
         // A click on a mixed box ticks the category and every item, disabled ones included.
-        safari->items().back()->isEnabled = false;
-        safari->items().back()->isChecked = kUnchecked;
+        safari->items.back()->enabled = false;
+        safari->items.back()->check = CheckState::Unticked;
         Desktop::click(d.cell("Safari")->checkBox);
-        QCOMPARE(*safari->isChecked, kChecked);
-        for (const auto& item : safari->items())
-            QCOMPARE(item->isChecked, kChecked);
+        QCOMPARE(safari->check, CheckState::Ticked);
+        for (const auto& item : safari->items)
+            QCOMPARE(item->check, CheckState::Ticked);
         QCOMPARE(d.cell("Safari")->checkBox->checkState(), Qt::Checked);
 
         Desktop::click(d.cell("Safari")->checkBox);
-        QCOMPARE(*safari->isChecked, kUnchecked);
-        for (const auto& item : safari->items())
-            QCOMPARE(item->isChecked, kUnchecked);
+        QCOMPARE(safari->check, CheckState::Unticked);
+        for (const auto& item : safari->items)
+            QCOMPARE(item->check, CheckState::Unticked);
 
         // With every category unticked the remove button is off, the promotion row aside.
         // Firefox has no profile: its category is empty and disabled, so its box cannot be clicked.
-        d.list()[static_cast<std::size_t>(d.rowOf("Firefox"))]->isChecked = kUnchecked;
+        d.list()[static_cast<std::size_t>(d.rowOf("Firefox"))]->check = CheckState::Unticked;
         d.selectOnly({});
         QVERIFY(!v.removeButton->isEnabled());
         Desktop::click(d.cell("System")->checkBox);
@@ -146,7 +146,7 @@ private slots:
         Desktop d;
         QVERIFY(d.waitForScan());
         auto firefox = d.list()[static_cast<std::size_t>(d.rowOf("Firefox"))];
-        firefox->isEnabled = false;
+        firefox->enabled = false;
         d.view().reloadTableAndUI();
         QVERIFY(!d.cell("Firefox")->checkBox->isEnabled());
         QVERIFY(!d.cell("Firefox")->detailsButton->isEnabled());
@@ -167,7 +167,7 @@ private slots:
         QVERIFY(v.selectionView->table->usesAlternatingRowBackgroundColors());
         QCOMPARE(v.heightSelectionTable(), 202);  // fourteen items: four rows show
         QCOMPARE(v.selectionView->table->height(), 202);
-        QCOMPARE(v.selectionView->table->visibleRowCount(), static_cast<int>(safari->items().size()));
+        QCOMPARE(v.selectionView->table->visibleRowCount(), static_cast<int>(safari->items.size()));
 
         const int history = d.detailsRowOf("History");
         ToolsSelectionCell* cell = d.detailsCell(history);
@@ -179,25 +179,25 @@ private slots:
         // Unticking an item leaves the category alone until Done; Done makes it mixed.
         Desktop::click(v.selectionView->doneButton);
         // Done found Bookmarks and Downloads unticked: mixed; a click on the mixed box ticks all.
-        QCOMPARE(*safari->isChecked, kMixed);
+        QCOMPARE(safari->check, CheckState::Mixed);
         Desktop::click(d.cell(row)->checkBox);
-        for (const auto& item : safari->items())
-            QCOMPARE(item->isChecked, kChecked);
+        for (const auto& item : safari->items)
+            QCOMPARE(item->check, CheckState::Ticked);
         Desktop::click(d.cell(row)->detailsButton);
         Desktop::click(cell->checkBox);
-        QCOMPARE(safari->items()[static_cast<std::size_t>(history)]->isChecked, kUnchecked);
+        QCOMPARE(safari->items[static_cast<std::size_t>(history)]->check, CheckState::Unticked);
         QCOMPARE(d.detailsCell(history)->checkBox->checkState(), Qt::Unchecked);
-        QCOMPARE(*safari->isChecked, kChecked);  // as it was
+        QCOMPARE(safari->check, CheckState::Ticked);  // as it was
         Desktop::click(v.selectionView->doneButton);
         QVERIFY(!v.selectionView->isVisible());
-        QCOMPARE(*safari->isChecked, kMixed);
+        QCOMPARE(safari->check, CheckState::Mixed);
         QCOMPARE(d.cell(row)->checkBox->checkState(), Qt::PartiallyChecked);
 
         // All ticked again: Done sets the category ticked.
         Desktop::click(d.cell(row)->detailsButton);
         Desktop::click(d.detailsCell(history)->checkBox);
         Desktop::click(v.selectionView->doneButton);
-        QCOMPARE(*safari->isChecked, kChecked);
+        QCOMPARE(safari->check, CheckState::Ticked);
         QVERIFY(v.removeButton->isEnabled());
     }
 
@@ -211,7 +211,7 @@ private slots:
         Desktop::click(d.cell(row)->detailsButton);
         QCOMPARE(v.selectionView->table->rowHeight(), 36);
         QVERIFY(!v.selectionView->table->usesAlternatingRowBackgroundColors());
-        const int rows = static_cast<int>(ext->items().size());
+        const int rows = static_cast<int>(ext->items.size());
         QCOMPARE(rows, 4);  // header, two extensions, the reset row
         QCOMPARE(v.heightSelectionTable(), 36 * rows + 2);
 
@@ -222,27 +222,27 @@ private slots:
         QVERIFY(d.detailsCell(header)->backBox->isVisible());
         QVERIFY(d.detailsCell(header)->nameText->font().bold());
         QVERIFY(!d.detailsCell(adBlock)->backBox->isVisible());
-        auto state = [&](int r) { return ext->items()[static_cast<std::size_t>(r)]->isChecked; };
+        auto state = [&](int r) { return ext->items[static_cast<std::size_t>(r)]->check; };
 
         Desktop::click(d.detailsCell(adBlock)->checkBox);
-        QCOMPARE(state(adBlock), kUnchecked);
-        QCOMPARE(state(header), kMixed);
+        QCOMPARE(state(adBlock), CheckState::Unticked);
+        QCOMPARE(state(header), CheckState::Mixed);
         QCOMPARE(d.detailsCell(header)->checkBox->checkState(), Qt::PartiallyChecked);
         Desktop::click(d.detailsCell(ghostery)->checkBox);
-        QCOMPARE(state(header), kUnchecked);
+        QCOMPARE(state(header), CheckState::Unticked);
         Desktop::click(d.detailsCell(ghostery)->checkBox);
-        QCOMPARE(state(header), kMixed);
+        QCOMPARE(state(header), CheckState::Mixed);
         // A mixed header ticks itself and its group.
         Desktop::click(d.detailsCell(header)->checkBox);
-        QCOMPARE(state(header), kChecked);
-        QCOMPARE(state(adBlock), kChecked);
-        QCOMPARE(state(ghostery), kChecked);
+        QCOMPARE(state(header), CheckState::Ticked);
+        QCOMPARE(state(adBlock), CheckState::Ticked);
+        QCOMPARE(state(ghostery), CheckState::Ticked);
         // The reset row changes only itself.
         Desktop::click(d.detailsCell(reset)->checkBox);
-        QCOMPARE(state(reset), kUnchecked);
-        QCOMPARE(state(header), kChecked);
+        QCOMPARE(state(reset), CheckState::Unticked);
+        QCOMPARE(state(header), CheckState::Ticked);
         Desktop::click(v.selectionView->doneButton);
-        QCOMPARE(*ext->isChecked, kMixed);
+        QCOMPARE(ext->check, CheckState::Mixed);
     }
 
     void overlaySwallowsClicksMeantForTheTable()
@@ -257,10 +257,10 @@ private slots:
         QWidget* box = d.cell("System")->checkBox;
         const QPoint at = box->mapTo(d.app->window(), box->rect().center());
         QTest::mouseClick(d.app->window()->windowHandle(), Qt::LeftButton, {}, at);
-        QCOMPARE(*system->isChecked, kChecked);
+        QCOMPARE(system->check, CheckState::Ticked);
         Desktop::click(v.selectionView->doneButton);
         QTest::mouseClick(d.app->window()->windowHandle(), Qt::LeftButton, {}, at);
-        QCOMPARE(*system->isChecked, kUnchecked);
+        QCOMPARE(system->check, CheckState::Unticked);
     }
 
     void adultHistoryInfoOpensAPopupBelowTheButton()
@@ -289,9 +289,9 @@ private slots:
         QVERIFY(d.waitForScan());
         auto& v = d.view();
         const auto states = [&] {
-            std::vector<int> s;
+            std::vector<CheckState> s;
             for (const auto& c : d.list())
-                s.push_back(c->isChecked.value_or(99));
+                s.push_back(c->check);
             return s;
         };
         const auto before = states();

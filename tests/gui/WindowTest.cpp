@@ -5,7 +5,7 @@
 
 #include "DesktopFixture.h"
 
-#include "core/platform/LoginItems.h"
+#include "core/system/LoginItems.h"
 #include "core/settings/WindowPlacement.h"
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"
@@ -15,7 +15,7 @@
 #include "gui/ui/ElidedLabel.h"
 #include "gui/ui/PopoverWidget.h"
 #include "gui/ui/ProgressSpinner.h"
-#include "gui/ui/WindowLightVIew.h"
+#include "gui/ui/WindowLightView.h"
 #include "support/TempLinuxHome.h"
 
 #include <QAccessible>
@@ -139,7 +139,7 @@ private slots:
                 view.cancelButton,
                 [&] {
                     auto* window = static_cast<CustomWindow*>(d.app->window());
-                    QTest::mouseClick(window->windowLights()->yello(), Qt::LeftButton);
+                    QTest::mouseClick(window->windowLights()->yellow(), Qt::LeftButton);
                     QVERIFY(QTest::qWaitFor([&] { return window->isMinimized(); }, 2000));
                     window->showNormal();
                     QVERIFY(!view.toolsTable->isEnabled());
@@ -171,17 +171,17 @@ private slots:
         QCOMPARE(view.selectionTotal->text(),
                  QString::fromStdString(selectionTotalText(summarizeSelection(d.list()))));
         QVERIFY(view.selectionTotal->text().endsWith(
-            QStringLiteral(" in %1 ticked items").arg(system->items().size())));
+            QStringLiteral(" in %1 ticked items").arg(system->items.size())));
         // An item unticked in the details panel counts at once, before Done.
         int row = 0;
-        while (row < static_cast<int>(system->items().size()) &&
-               !system->items()[static_cast<std::size_t>(row)]->isEnabled)
+        while (row < static_cast<int>(system->items.size()) &&
+               !system->items[static_cast<std::size_t>(row)]->enabled)
             ++row;
-        QVERIFY(row < static_cast<int>(system->items().size()));
+        QVERIFY(row < static_cast<int>(system->items.size()));
         Desktop::click(d.cell("System")->detailsButton);
         Desktop::click(d.detailsCell(row)->checkBox);
         QVERIFY(view.selectionTotal->text().endsWith(
-            QStringLiteral(" in %1 ticked items").arg(system->items().size() - 1)));
+            QStringLiteral(" in %1 ticked items").arg(system->items.size() - 1)));
         Desktop::click(view.selectionView->doneButton);
     }
 
@@ -273,25 +273,25 @@ private slots:
         d.app->window()->show();
         QVERIFY(QTest::qWaitFor([&] { return d.list().empty() || d.list().front() != before; }, 3000));
         QVERIFY(d.waitForScan());
-        auto state = [&d](const char* name) { return *d.list()[static_cast<std::size_t>(d.rowOf(name))]->isChecked; };
-        auto itemState = [&d](const char* category, const char* item) {
-            for (const auto& i : d.list()[static_cast<std::size_t>(d.rowOf(category))]->items())
-                if (i->NameText == item)
-                    return i->isChecked;
-            return -2;
+        auto state = [&d](const char* name) { return d.list()[static_cast<std::size_t>(d.rowOf(name))]->check; };
+        auto itemState = [&d](const char* category, const char* item) -> std::optional<CheckState> {
+            for (const auto& i : d.list()[static_cast<std::size_t>(d.rowOf(category))]->items)
+                if (i->name == item)
+                    return i->check;
+            return std::nullopt;
         };
-        QCOMPARE(state("Safari"), kMixed);
-        QCOMPARE(itemState("Safari", "History"), kUnchecked);
-        QCOMPARE(itemState("Safari", "Cookies"), kChecked);
-        QCOMPARE(state("Browser Extensions"), kUnchecked);
-        QCOMPARE(state("System"), kChecked);
+        QCOMPARE(state("Safari"), CheckState::Mixed);
+        QCOMPARE(itemState("Safari", "History"), CheckState::Unticked);
+        QCOMPARE(itemState("Safari", "Cookies"), CheckState::Ticked);
+        QCOMPARE(state("Browser Extensions"), CheckState::Unticked);
+        QCOMPARE(state("System"), CheckState::Ticked);
 
         const auto second = d.list().front();
         QTest::keyClick(d.app->window(), Qt::Key_F5);
         QVERIFY(QTest::qWaitFor([&] { return d.list().empty() || d.list().front() != second; }, 3000));
         QVERIFY(d.waitForScan());
-        QCOMPARE(itemState("Safari", "History"), kUnchecked);
-        QCOMPARE(state("Browser Extensions"), kUnchecked);
+        QCOMPARE(itemState("Safari", "History"), CheckState::Unticked);
+        QCOMPARE(state("Browser Extensions"), CheckState::Unticked);
         QVERIFY(view.rescanButton->isEnabled());
     }
 
@@ -510,8 +510,8 @@ private slots:
         QVERIFY(!text->text().contains(QStringLiteral("Safari")));
         view->popOverControllerAdult->hide();
         // The System row shows no Finder face.
-        for (int row = 0; row < static_cast<int>(view->availbleApp().size()); ++row)
-            if (view->availbleApp()[static_cast<std::size_t>(row)]->name() == "System")
+        for (int row = 0; row < static_cast<int>(view->availableApps().size()); ++row)
+            if (view->availableApps()[static_cast<std::size_t>(row)]->name == "System")
                 QVERIFY(!view->categoryCell(row)->imageIcon->pixmap().isNull());
     }
 };

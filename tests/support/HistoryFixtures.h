@@ -4,7 +4,7 @@
 // the word bound, then one DELETE per collected id) that the removal must agree with.
 
 #include "cli/BrowserSchemas.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 
 #include <sqlite3.h>
 
@@ -39,7 +39,7 @@ inline const std::vector<Browser>& browsers()
         {"Chrome", cli::kChromeHistorySchema, kChromeHistoryTables, "History",
          &HistoryRemoval::deleteChromeAdultHistory},
         {"Firefox", cli::kFirefoxPlacesSchema, kFirefoxHistoryTables, "places.sqlite",
-         &HistoryRemoval::deleteFireFoxAdultHistory},
+         &HistoryRemoval::deleteFirefoxAdultHistory},
     };
     return all;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Scan records made by hand, for tests that need a category list without a scan: file items,
-// history items, categories and the promotion row, keyed as the scan keys them. (Browsers are
+// history items, categories and the promotion row, made as the scan makes them. (Browsers are
 // named in full: tests/support/HistoryFixtures.h has a test::Browser of its own.)
 
 #include "core/browsers/BrowserModel.h"
@@ -14,67 +14,67 @@
 
 namespace sweepora::test {
 
-// A file item: its paths in "AllList"; without paths it is a header row, as a group's header is.
-inline ScanItemPtr fileItem(std::string name, std::vector<std::string> paths, int state = kChecked)
+// A file item: its paths; without paths it is a header row, as a group's header is.
+inline ScanItemPtr fileItem(std::string name, std::vector<std::string> paths, CheckState state = CheckState::Ticked)
 {
     auto item = std::make_shared<ScanItem>();
-    item->NameText = std::move(name);
-    item->isHeader = !paths.empty();
-    item->AllList = std::move(paths);
-    item->isChecked = state;
+    item->name = std::move(name);
+    item->header = paths.empty();
+    item->content = FileItem{std::move(paths)};
+    item->check = state;
     return item;
 }
 
 // A history item of a browser, named as the scan names it: its adult-history item, or the item
-// that removes every row (Firefox's "History"); its database in "Path" (absent when the browser
-// has none).
-inline ScanItemPtr historyItem(const sweepora::Browser& browser, std::optional<std::string> path, int state = kChecked,
-                               ItemKind kind = ItemKind::AdultHistory)
+// that removes every row (Firefox's "History"); its database.
+inline ScanItemPtr historyItem(const sweepora::Browser& browser, std::string database,
+                               CheckState state = CheckState::Ticked, HistoryRows rows = HistoryRows::Adult)
 {
     auto item = std::make_shared<ScanItem>();
-    item->NameText = kind == ItemKind::AdultHistory ? browser.adultHistoryName : layoutOf(browser).historyItemName;
-    item->kind = kind;
+    item->name = rows == HistoryRows::Adult ? browser.adultHistoryName : layoutOf(browser).historyItemName;
+    item->content = HistoryItem{.rows = rows, .database = std::move(database)};
     item->browser = &browser;
-    item->Path = std::move(path);
-    item->isChecked = state;
+    item->check = state;
+    item->header = rows == HistoryRows::Adult;
     return item;
 }
 
 // An adult-history item of no browser the registry holds ("Opera Adult History").
-inline ScanItemPtr unknownHistoryItem(std::string name, std::optional<std::string> path, int state = kChecked)
+inline ScanItemPtr unknownHistoryItem(std::string name, std::string database, CheckState state = CheckState::Ticked)
 {
     auto item = std::make_shared<ScanItem>();
-    item->NameText = std::move(name);
-    item->kind = ItemKind::AdultHistory;
-    item->Path = std::move(path);
-    item->isChecked = state;
+    item->name = std::move(name);
+    item->content = HistoryItem{.rows = HistoryRows::Adult, .database = std::move(database)};
+    item->check = state;
+    item->header = true;
     return item;
 }
 
-// A category with its name, its state and its items (an empty "List" when none are given), and
-// the registry entry whose category it is, if any.
-inline ScanCategoryPtr categoryOf(std::string name, int state = kChecked, ItemList items = {},
+// A category with its name, its state and its items (none when none are given), and the
+// registry entry whose category it is, if any.
+inline ScanCategoryPtr categoryOf(std::string name, CheckState state = CheckState::Ticked, ItemList items = {},
                                   const sweepora::Browser* browser = nullptr)
 {
     auto category = std::make_shared<ScanCategory>();
-    category->Name = std::move(name);
-    category->isChecked = state;
-    category->List = std::move(items);
+    category->name = std::move(name);
+    category->check = state;
+    category->items = std::move(items);
     category->browser = browser;
     return category;
 }
 
 // A browser's category, by its entry.
-inline ScanCategoryPtr categoryOf(const sweepora::Browser& browser, int state = kChecked, ItemList items = {})
+inline ScanCategoryPtr categoryOf(const sweepora::Browser& browser, CheckState state = CheckState::Ticked,
+                                  ItemList items = {})
 {
     return categoryOf(browser.categoryName, state, std::move(items), &browser);
 }
 
-// The promotion row: "Type" "Scan" and no other key.
+// The promotion row.
 inline ScanCategoryPtr promotionRow()
 {
     auto row = std::make_shared<ScanCategory>();
-    row->Type = "Scan";
+    row->kind = CategoryKind::Promotion;
     return row;
 }
 

@@ -5,7 +5,7 @@
 
 #include "support/TempVolume.h"
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <filesystem>
 #include <string>

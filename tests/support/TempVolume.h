@@ -1,8 +1,8 @@
 #pragma once
 // A volume built in a fresh temporary folder for one test, removed afterwards.
 
-#include "core/platform/FileManager.h"
-#include "core/platform/Volume.h"
+#include "core/files/FileManager.h"
+#include "core/volume/Volume.h"
 
 #include <cstdint>
 #include <string>

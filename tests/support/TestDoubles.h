@@ -4,7 +4,7 @@
 
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
-#include "core/platform/Workspace.h"
+#include "core/system/Workspace.h"
 
 #include <atomic>
 #include <mutex>
@@ -35,7 +35,7 @@ private:
 };
 
 // A clean that removes nothing: each call goes to the log as "remove PATH" or
-// "history NAMETEXT DATABASE".
+// "history NAME DATABASE".
 class RecordingSink final : public CleanSink {
 public:
     explicit RecordingSink(EventLog& events) : events_(events) {}
@@ -44,9 +44,9 @@ public:
         events_.add("remove " + path);
         noteThread();
     }
-    void removeHistory(const ScanItem& item) override
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override
     {
-        events_.add("history " + item.NameText + " " + item.Path.value_or(""));
+        events_.add("history " + item.name + " " + history.database);
         noteThread();
     }
     // True while every call came on the thread that made the sink.
@@ -82,7 +82,7 @@ public:
     }
     void displayPanel(const std::vector<RunningBrowserEntry>& entries) override { show("display", entries); }
     void reloadPanel(const std::vector<RunningBrowserEntry>& entries) override { show("reload", entries); }
-    void disMissPanel() override { events_.add("dismiss"); }
+    void dismissPanel() override { events_.add("dismiss"); }
 
 private:
     void show(const std::string& how, const std::vector<RunningBrowserEntry>& entries)

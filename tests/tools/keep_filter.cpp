@@ -4,7 +4,7 @@
 //                                        removes it
 //   keep_filter --list PATH...           lists the sites each store holds, changing nothing
 // Each line: "store=PATH outcome=..." and "store=PATH site=SITE what=WHAT kept|removed".
-#include "core/keep/SiteStores.h"
+#include "core/keep/stores/SiteStores.h"
 
 #include <filesystem>
 #include <iostream>

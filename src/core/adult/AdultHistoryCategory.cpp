@@ -11,14 +11,13 @@ namespace {
 ScanItemPtr historyItem(const Browser& browser, std::string database, std::string profile = {})
 {
     auto item = std::make_shared<ScanItem>();
-    item->NameText = profile.empty() ? std::string(browser.adultHistoryName)
+    item->name = profile.empty() ? std::string(browser.adultHistoryName)
                                      : std::string(browser.adultHistoryName) + " (" + profile + ")";
-    item->kind = ItemKind::AdultHistory;
+    item->content = HistoryItem{.rows = HistoryRows::Adult, .database = std::move(database), .profile = std::move(profile)};
     item->browser = &browser;
-    item->historyProfile = std::move(profile);
-    item->isChecked = kChecked;
-    item->isEnabled = true;
-    item->Path = std::move(database);
+    item->check = CheckState::Ticked;
+    item->enabled = true;
+    item->header = true;
     return item;
 }
 
@@ -41,11 +40,12 @@ ScanCategoryPtr addAdultContent(const ScanEnv& env)
     }
 
     auto category = std::make_shared<ScanCategory>();
-    category->Name = kAdultHistoryCategoryName;
-    category->Img = ImageRef::resource("adult");
-    category->List = std::move(items);
-    category->isChecked = kChecked;
-    category->isEnabled = true;
+    category->kind = CategoryKind::AdultHistory;
+    category->name = kAdultHistoryCategoryName;
+    category->image = ImageRef::resource("adult");
+    category->items = std::move(items);
+    category->check = CheckState::Ticked;
+    category->enabled = true;
     return category;
 }
 

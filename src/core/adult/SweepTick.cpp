@@ -1,7 +1,7 @@
 #include "core/adult/SweepTick.h"
 
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/model/ScanEnv.h"
 
@@ -49,12 +49,12 @@ void SweepTick::cleanSelected(const CategoryList& categories)
     for (const auto& category : categories) {
         if (!category)
             continue;
-        for (const auto& item : category->items()) {
-            if (!item || item->isChecked != kChecked || !item->Path || item->kind != ItemKind::AdultHistory ||
-                !item->browser)
+        for (const auto& item : category->items) {
+            if (!item || item->check != CheckState::Ticked || !item->isAdultHistory() || !item->browser)
                 continue;
+            const HistoryItem& history = *item->history();
             // The removal logs every file it could not clean ("History not cleaned: PATH (why)").
-            SweepRemoval report{order++, item->browser, item->historyProfile, *item->Path};
+            SweepRemoval report{order++, item->browser, history.profile, history.database};
             dispatch_.global([removal, done = removalDone, report = std::move(report)]() mutable {
                 HistoryResult result = removal->deleteHistory(*report.browser, HistoryRows::Adult, report.path);
                 report.outcome = result.outcome;

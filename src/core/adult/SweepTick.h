@@ -4,13 +4,13 @@
 // a worker. Held by the application delegate (and by `sweepora sweep`); it never touches the
 // main window's list. The FileManager and SystemLog must outlive the removals it submits.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
-#include "core/platform/Dispatch.h"
-#include "core/platform/FileManager.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Volume.h"
-#include "core/platform/Workspace.h"
+#include "core/threads/Dispatch.h"
+#include "core/files/FileManager.h"
+#include "core/system/SystemLog.h"
+#include "core/volume/Volume.h"
+#include "core/system/Workspace.h"
 #include "core/model/ScanRecords.h"
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/platform/ExecutablePath.h"
-#include "core/platform/RegularFile.h"
+#include "core/system/ExecutablePath.h"
+#include "core/files/RegularFile.h"
 
 #include <cstdint>
 #include <cstdlib>

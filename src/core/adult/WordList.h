@@ -2,7 +2,8 @@
 // The adult word list: a property-list array of strings ("adultWord.plist", XML or binary),
 // loaded from the resources folder or from the file named by SWEEPORA_WORDLIST.
 
-#include "core/platform/SystemLog.h"
+#include "core/history/Words.h"
+#include "core/system/SystemLog.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,6 @@
 #include <vector>
 
 namespace sweepora {
-
-using WordList = std::vector<std::string>;
 
 // The largest word-list file that is read at all; its size is checked before it is read.
 inline constexpr std::uint64_t kMaxWordListBytes = 4ull << 20;

@@ -5,7 +5,7 @@
 // category and removal, the sweep tick and the extensions category read the entries
 // (core/browsers/BrowserRegistry.h); a new path or a new layout is a row here, not code elsewhere.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <string_view>
 #include <vector>
@@ -162,7 +162,7 @@ struct BrowserLayout {
     std::vector<ItemRule> sharedItems = {};
     // An item of each profile, last, that removes the rows of the browser's history database
     // and the pages of its companion stores (every row matches) and keeps what the history
-    // removal keeps (bookmarked places): its "Path" is the profile's history database and its
+    // removal keeps (bookmarked places): its database is the profile's history database and its
     // size is that of `historyItemFiles` (profile-relative). None when `historyItemName` is null.
     const char* historyItemName = nullptr;
     std::vector<const char*> historyItemFiles = {};

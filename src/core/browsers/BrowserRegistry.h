@@ -5,8 +5,8 @@
 // History" items, the sweep's and the guard's running names, the process names.
 
 #include "core/browsers/BrowserModel.h"
-#include "core/platform/Volume.h"
-#include "core/platform/Workspace.h"
+#include "core/volume/Volume.h"
+#include "core/system/Workspace.h"
 
 #include <string>
 #include <vector>

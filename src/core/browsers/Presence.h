@@ -44,7 +44,7 @@ struct DataFolderPaths {
 // An application is present when anything exists at its bundle path.
 [[nodiscard]] bool isApplicationPresent(const ScanEnv& env, const char* bundlePath);
 [[nodiscard]] bool isInstalled(const ScanEnv& env, const Browser& browser);
-// The bundle path below the volume root, as stored in "Img".
+// The bundle path below the volume root, as the category's image names it.
 [[nodiscard]] std::string bundlePathOf(const ScanEnv& env, const char* bundlePath);
 // A browser's first data folder below the home folder.
 [[nodiscard]] std::string dataFolderOf(const ScanEnv& env, const Browser& browser);

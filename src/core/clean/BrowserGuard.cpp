@@ -40,7 +40,7 @@ bool mayAffectBrowser(const CategoryList& selected, bool adultHistoryRule, Layou
 {
     return std::any_of(selected.begin(), selected.end(), [&](const ScanCategoryPtr& c) {
         return c && (applicationOf(*c, layout) ||
-                     (adultHistoryRule && c->name() == kAdultHistoryCategoryName));
+                     (adultHistoryRule && c->name == kAdultHistoryCategoryName));
     });
 }
 
@@ -68,11 +68,11 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
             if (runs(*browser, runningNames))
                 entries.push_back(entryFor(*browser, volume));
         }
-        if (!adultHistoryRule || category->name() != kAdultHistoryCategoryName)
+        if (!adultHistoryRule || category->name != kAdultHistoryCategoryName)
             continue;
         // Every item counts, ticked or not: the whole category ties its browsers to the clean.
-        for (const auto& item : category->items()) {
-            const auto* browser = item && item->kind == ItemKind::AdultHistory ? item->browser : nullptr;
+        for (const auto& item : category->items) {
+            const auto* browser = item && item->isAdultHistory() ? item->browser : nullptr;
             if (!browser)
                 continue;
             if (listed(entries, *browser))
@@ -84,8 +84,8 @@ std::vector<RunningBrowserEntry> BrowserGuard::runningBrowsersFor(const Category
     return entries;
 }
 
-bool BrowserGuard::forceQuitBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd, Workspace& workspace,
-                                     const Volume& volume, SystemLog& log)
+bool BrowserGuard::confirmAndStopForRunningBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd,
+                                                    Workspace& workspace, const Volume& volume, SystemLog& log)
 {
     if (!frontEnd.confirm(kConfirmInformative, kConfirmMessage))
         return false;

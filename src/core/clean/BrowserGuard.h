@@ -1,12 +1,12 @@
 #pragma once
 // The running-browser guard: before a clean it asks for confirmation, then works out which of
-// the volume's browsers (Safari, Google Chrome and Firefox; in a Linux home Chrome, Chromium,
-// Firefox and Thunderbird) the selection affects and which of them run. It never
-// quits a browser; it only asks. The confirmation and the panel belong to the front end.
+// the registry's applications that the layout has the selection affects and which of them
+// run, and stops the clean while they do. It never quits a browser; it only asks. The
+// confirmation and the panel belong to the front end.
 
-#include "core/platform/SystemLog.h"
-#include "core/platform/Volume.h"
-#include "core/platform/Workspace.h"
+#include "core/system/SystemLog.h"
+#include "core/volume/Volume.h"
+#include "core/system/Workspace.h"
 #include "core/model/ScanRecords.h"
 
 #include <string>
@@ -30,7 +30,7 @@ public:
     virtual bool confirm(const std::string& informativeText, const std::string& messageText) = 0;
     virtual void displayPanel(const std::vector<RunningBrowserEntry>& entries) = 0;
     virtual void reloadPanel(const std::vector<RunningBrowserEntry>& entries) = 0;
-    virtual void disMissPanel() = 0;
+    virtual void dismissPanel() = 0;
 };
 
 struct BrowserGuard {
@@ -44,10 +44,11 @@ struct BrowserGuard {
         const CategoryList& selected, const std::vector<std::string>& runningNames, bool adultHistoryRule,
         const Volume& volume, SystemLog& log);
 
-    // Confirms, then checks; true when confirmed and nothing affected runs. Otherwise false,
-    // with the panel shown when browsers run.
-    [[nodiscard]] static bool forceQuitBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd,
-                                                Workspace& workspace, const Volume& volume, SystemLog& log);
+    // Confirms, then checks which affected browsers run; true when confirmed and none does.
+    // Otherwise false, the clean stopped, with the panel shown when browsers run.
+    [[nodiscard]] static bool confirmAndStopForRunningBrowsers(const CategoryList& selected, GuardFrontEnd& frontEnd,
+                                                               Workspace& workspace, const Volume& volume,
+                                                               SystemLog& log);
     // The retry: no confirmation, browser categories only; true when nothing affected runs
     // any more, else false with the panel's list replaced.
     [[nodiscard]] static bool tryAgain(const CategoryList& selected, GuardFrontEnd& frontEnd, Workspace& workspace,

@@ -1,6 +1,6 @@
 #include "core/clean/CleanController.h"
 
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <utility>
 
@@ -19,8 +19,8 @@ CleanController::~CleanController()
 
 void CleanController::cleanAndReloadData()
 {
-    const CategoryList selected = selectedCategories(driver_.availbleApp());
-    if (!BrowserGuard::forceQuitBrowsers(selected, frontEnd_, workspace_, driver_.volume(), log_))
+    const CategoryList selected = selectedCategories(driver_.availableApps());
+    if (!BrowserGuard::confirmAndStopForRunningBrowsers(selected, frontEnd_, workspace_, driver_.volume(), log_))
         return;
     if (startSpinner)
         startSpinner();
@@ -39,17 +39,17 @@ void CleanController::cleanAndReloadData()
 
 void CleanController::refreshBrowser()
 {
-    const CategoryList selected = selectedCategories(driver_.availbleApp());
+    const CategoryList selected = selectedCategories(driver_.availableApps());
     if (!BrowserGuard::tryAgain(selected, frontEnd_, workspace_, driver_.volume(), log_))
         return;
-    cleanThenRescan(nullptr, [this] { frontEnd_.disMissPanel(); });
+    cleanThenRescan(nullptr, [this] { frontEnd_.dismissPanel(); });
 }
 
 void CleanController::cleanThenRescan(std::function<void()> beforeRescan, std::function<void()> after)
 {
     // The ticked items are picked here, on the main thread, so that a clean run elsewhere
     // never reads the list, which only the main thread may touch.
-    auto items = std::make_shared<const ItemList>(tickedItems(driver_.availbleApp()));
+    auto items = std::make_shared<const ItemList>(tickedItems(driver_.availableApps()));
     // A fresh start, so that a cancel pressed for an earlier clean does not stop this one.
     progress_->reset();
     progress_->begin(*items);

@@ -8,7 +8,7 @@
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/CleanProgress.h"
-#include "core/platform/Dispatch.h"
+#include "core/threads/Dispatch.h"
 #include "core/scan/ScanDriver.h"
 
 #include <chrono>

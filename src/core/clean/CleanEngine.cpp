@@ -1,19 +1,31 @@
 #include "core/clean/CleanEngine.h"
 
 #include "core/clean/CleanProgress.h"
+#include "core/volume/Paths.h"
 
 #include <array>
 #include <string_view>
+#include <variant>
 
 namespace sweepora {
+
+namespace {
+
+// The clean's dispatch on an item's content: one handler per kind.
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+} // namespace
 
 CategoryList selectedCategories(const CategoryList& categories)
 {
     CategoryList selected;
     for (const auto& category : categories) {
-        if (!category || !category->isChecked)
+        if (!category || category->isPromotionRow())
             continue;
-        if (*category->isChecked == kChecked || *category->isChecked == kMixed)
+        if (category->check == CheckState::Ticked || category->check == CheckState::Mixed)
             selected.push_back(category);
     }
     return selected;
@@ -26,8 +38,8 @@ ItemList tickedItems(const CategoryList& categories)
         if (!category)
             continue;
         // The category's own state is not consulted: an item goes when it is ticked.
-        for (const auto& item : category->items())
-            if (item && item->isChecked == kChecked)
+        for (const auto& item : category->items)
+            if (item && item->check == CheckState::Ticked)
                 ticked.push_back(item);
     }
     return ticked;
@@ -51,18 +63,17 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
         // not reached).
         const std::uint64_t interruptedBefore = progress ? progress->removal().interrupted() : 0;
         bool reachedEveryPath = true;
-        // "AllList" is looked at first; an item never carries both keys.
-        if (item->AllList) {
-            for (const auto& path : *item->AllList) {
-                if (stopped()) {
-                    reachedEveryPath = false;
-                    break;
-                }
-                sink.removePath(path);
-            }
-        } else if (item->Path) {
-            sink.removeHistory(*item);
-        }
+        std::visit(Overloaded{[&](const FileItem& files) {
+                                  for (const auto& path : files.paths) {
+                                      if (stopped()) {
+                                          reachedEveryPath = false;
+                                          break;
+                                      }
+                                      sink.removePath(path);
+                                  }
+                              },
+                              [&](const HistoryItem& history) { sink.removeHistory(*item, history); }},
+                   item->content);
         if (progress && reachedEveryPath && progress->removal().interrupted() == interruptedBefore)
             progress->endItem(*item);
     }
@@ -80,9 +91,7 @@ std::string notCleanedText(const std::vector<NotCleaned>& stayed, const std::str
     std::string text;
     for (std::size_t i = 0; i < stayed.size() && i < maxLines; ++i) {
         const std::string& path = stayed[i].path;
-        const bool below = !homeFolder.empty() && path.size() > homeFolder.size() &&
-                           path.compare(0, homeFolder.size(), homeFolder) == 0 && path[homeFolder.size()] == '/';
-        text += (below ? "~" + path.substr(homeFolder.size()) : path) + " — " + stayed[i].reason + "\n";
+        text += (isBelow(path, homeFolder) ? "~" + path.substr(homeFolder.size()) : path) + " — " + stayed[i].reason + "\n";
     }
     if (stayed.size() > maxLines)
         text += "and " + std::to_string(stayed.size() - maxLines) + " more\n";

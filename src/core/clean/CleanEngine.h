@@ -1,6 +1,6 @@
 #pragma once
 // The clean: every ticked item's files removed path by path, and each ticked history item's
-// database handed to the history removal. The same loop serves the dry run, with a
+// database handed to the history removal. The same loop serves the preview, with a
 // sink that only reports.
 
 #include "core/model/ScanRecords.h"
@@ -23,11 +23,11 @@ struct NotCleaned {
 class CleanSink {
 public:
     virtual ~CleanSink() = default;
-    // One path of a ticked item's "AllList".
+    // One path of a ticked item of files.
     virtual void removePath(const std::string& path) = 0;
-    // A ticked history item: its browser and its kind say whose rows go and which, its "Path"
-    // is the database.
-    virtual void removeHistory(const ScanItem& item) = 0;
+    // A ticked history item: the item's browser says whose rows go, the history which rows of
+    // which database.
+    virtual void removeHistory(const ScanItem& item, const HistoryItem& history) = 0;
     // What stayed since the last call, in clean order, handed over (a sink that removes
     // nothing has nothing to say).
     [[nodiscard]] virtual std::vector<NotCleaned> takeNotCleaned() { return {}; }
@@ -39,9 +39,9 @@ public:
 [[nodiscard]] std::string notCleanedText(const std::vector<NotCleaned>& stayed, const std::string& homeFolder,
                                          std::size_t maxLines = 8);
 
-// Every category whose "isChecked" is 1 or -1, in list order.
+// Every category ticked or partly ticked, in list order.
 [[nodiscard]] CategoryList selectedCategories(const CategoryList& categories);
-// The items whose "isChecked" is 1, category by category, in order.
+// The ticked items, category by category, in order.
 [[nodiscard]] ItemList tickedItems(const CategoryList& categories);
 // The clean itself over the whole category list.
 void cleanSelected(const CategoryList& categories, CleanSink& sink);

@@ -1,6 +1,6 @@
 #include "core/clean/CleanProgress.h"
 
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ void CleanProgress::beginItem(const ScanItem& item)
     currentItemBytes_ = sizeOf(item);
     removedAtItemStart_ = removal_.bytes();
     std::lock_guard lock(nameMutex_);
-    currentItem_ = item.NameText;
+    currentItem_ = item.name;
 }
 
 void CleanProgress::endItem(const ScanItem& item)

@@ -6,7 +6,7 @@
 // cancel: the clean stops after the entry being removed and reports that it was cancelled.
 
 #include "core/model/ScanRecords.h"
-#include "core/platform/RemovalProgress.h"
+#include "core/files/RemovalProgress.h"
 
 #include <atomic>
 #include <cstdint>

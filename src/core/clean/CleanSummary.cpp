@@ -1,7 +1,7 @@
 #include "core/clean/CleanSummary.h"
 
 #include "core/browsers/BrowserModel.h"
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 
 #include <algorithm>
 #include <map>
@@ -60,25 +60,25 @@ CleanSummary summarizeSelection(const CategoryList& categories)
     for (const auto& category : categories) {
         if (!category)
             continue;
-        const bool extensionsCategory = category->name() == kBrowserExtensionsCategoryName;
-        for (const auto& item : category->items()) {
-            if (!item || item->isChecked != kChecked)
+        const bool extensionsCategory = category->name == kBrowserExtensionsCategoryName;
+        for (const auto& item : category->items) {
+            if (!item || item->check != CheckState::Ticked)
                 continue;
             ++summary.items;
             summary.bytes += item->bytes.value_or(0);
             summary.incomplete = summary.incomplete || item->incomplete;
-            const std::string& name = item->NameText;
+            const std::string& name = item->name;
             if (extensionsCategory) {
                 if (name == kResetPreferencesItem)
                     resetsEveryBrowser = true;
-                else if (!item->isHeaderRow())
+                else if (!item->header)
                     addOnce(summary.extensions, name);
             } else if (namedLike(name, "Login Data")) {
-                addOnce(summary.passwords, category->name());
+                addOnce(summary.passwords, category->name);
             } else if (namedLike(name, "User preferences")) {
-                addOnce(summary.preferences, category->name());
+                addOnce(summary.preferences, category->name);
             } else if (namedLike(name, "Bookmarks")) {
-                addOnce(summary.bookmarks, category->name());
+                addOnce(summary.bookmarks, category->name);
             }
         }
     }
@@ -131,9 +131,9 @@ std::vector<TickedSize> tickedSizes(const CategoryList& categories)
     for (const auto& category : categories) {
         if (!category)
             continue;
-        for (const auto& item : category->items())
-            if (item && item->isChecked == kChecked)
-                sizes.push_back({category->name(), item->NameText, item->bytes.value_or(0)});
+        for (const auto& item : category->items)
+            if (item && item->check == CheckState::Ticked)
+                sizes.push_back({category->name, item->name, item->bytes.value_or(0)});
     }
     return sizes;
 }
@@ -144,9 +144,9 @@ std::int64_t removedBytes(const std::vector<TickedSize>& before, const CategoryL
     for (const auto& category : after) {
         if (!category)
             continue;
-        for (const auto& item : category->items())
+        for (const auto& item : category->items)
             if (item)
-                now[{category->name(), item->NameText}] = item->bytes.value_or(0);
+                now[{category->name, item->name}] = item->bytes.value_or(0);
     }
     std::int64_t removed = 0;
     for (const auto& was : before) {

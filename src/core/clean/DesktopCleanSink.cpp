@@ -29,7 +29,7 @@ KeepListCleanSink& DesktopCleanSink::clean()
 {
     if (!keepLayer_)
         keepLayer_ = std::make_unique<KeepListCleanSink>(*sink_, fileManager_, keepList_ ? keepList_->get() : KeepList(),
-                                                         KeepListCleanSink::Mode::Clean);
+                                                         CleanMode::Apply);
     return *keepLayer_;
 }
 

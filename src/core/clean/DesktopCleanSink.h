@@ -3,7 +3,7 @@
 // stores filtered by the keep list in use when the clean begins), adult history through the
 // history removal, which is rebuilt when the word list is loaded.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/WordList.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"
@@ -34,7 +34,10 @@ public:
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
     void removePath(const std::string& path) override { clean().removePath(path); }
-    void removeHistory(const ScanItem& item) override { clean().removeHistory(item); }
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override
+    {
+        clean().removeHistory(item, history);
+    }
     // Ends the clean: the next call begins another, with the keep list then in use.
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 

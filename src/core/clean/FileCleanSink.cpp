@@ -10,14 +10,14 @@ void FileCleanSink::removePath(const std::string& path)
         notCleaned_.push_back({path, describe(result)});
 }
 
-void FileCleanSink::removeHistory(const ScanItem& item)
+void FileCleanSink::removeHistory(const ScanItem& item, const HistoryItem& history)
 {
     // An item of no browser the removal knows is left alone. Every file the removal left is
     // told: the database, a store beside it, a session file.
-    const auto result = historyRemoval_.deleteForItem(item);
-    if (!result)
+    if (!item.browser)
         return;
-    for (const auto& left : result->notCleaned)
+    const HistoryResult result = historyRemoval_.deleteHistory(*item.browser, history.rows, history.database);
+    for (const auto& left : result.notCleaned)
         notCleaned_.push_back({left.path, left.reason});
 }
 

@@ -2,9 +2,9 @@
 // The clean's real effects: paths removed for good through the file layer (grant-checked,
 // never following a link), history items handed to the history removal.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <string>
 #include <utility>
@@ -20,7 +20,7 @@ public:
     }
 
     void removePath(const std::string& path) override;
-    void removeHistory(const ScanItem& item) override;
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override;
 
     // What stayed, in clean order: paths refused or not (wholly) removable, databases not
     // cleaned. A path that was already gone is not among them. The clean itself goes on past

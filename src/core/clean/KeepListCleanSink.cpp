@@ -1,7 +1,7 @@
 #include "core/clean/KeepListCleanSink.h"
 
 #include "core/browsers/BrowserModel.h"
-#include "core/platform/ReplaceEntry.h"
+#include "core/files/ReplaceEntry.h"
 
 #include <algorithm>
 #include <string_view>
@@ -25,7 +25,7 @@ void KeepListCleanSink::removePath(const std::string& path)
         return;
     }
     SiteStoreResult result =
-        mode_ == Mode::Clean ? filterSiteStore(*kind, path, keeps_) : previewSiteStore(*kind, path, keeps_);
+        mode_ == CleanMode::Apply ? filterSiteStore(*kind, path, keeps_) : previewSiteStore(*kind, path, keeps_);
     switch (result.outcome) {
     case SiteStoreResult::Outcome::NothingKept:
         inner_.removePath(path);
@@ -37,7 +37,7 @@ void KeepListCleanSink::removePath(const std::string& path)
     case SiteStoreResult::Outcome::Filtered:
         // Some of what was to go stayed (an entry of a folder of origins that could not be
         // removed): the store is not clean.
-        if (!result.reason.empty() && mode_ == Mode::Clean)
+        if (!result.reason.empty() && mode_ == CleanMode::Apply)
             leave(path, "partly cleaned, keeping the sites of the keep list: " + result.reason);
         break;
     }

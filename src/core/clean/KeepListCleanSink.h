@@ -8,7 +8,8 @@
 
 #include "core/clean/CleanEngine.h"
 #include "core/keep/KeepList.h"
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
+#include "core/model/CleanMode.h"
 
 #include <string>
 #include <vector>
@@ -17,8 +18,6 @@ namespace sweepora {
 
 class KeepListCleanSink final : public CleanSink {
 public:
-    enum class Mode { Clean, Preview };
-
     // One store the layer filtered (or, in a preview, would filter), or left as it was.
     struct Store {
         std::string path;
@@ -26,14 +25,14 @@ public:
         SiteStoreResult result;
     };
 
-    KeepListCleanSink(CleanSink& inner, FileManager& fileManager, KeepList keepList, Mode mode)
+    KeepListCleanSink(CleanSink& inner, FileManager& fileManager, KeepList keepList, CleanMode mode)
         : inner_(inner), fileManager_(fileManager), keepList_(std::move(keepList)), keeps_(keepList_.keepsHost()),
           mode_(mode)
     {
     }
 
     void removePath(const std::string& path) override;
-    void removeHistory(const ScanItem& item) override { inner_.removeHistory(item); }
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override { inner_.removeHistory(item, history); }
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 
     // The stores that kept something or were left, in clean order (a store that kept
@@ -54,7 +53,7 @@ private:
     FileManager& fileManager_;
     KeepList keepList_;
     KeepsHost keeps_;
-    Mode mode_;
+    CleanMode mode_;
     std::vector<Store> stores_;
     std::vector<std::string> leftStores_;
     std::vector<NotCleaned> notCleaned_;

@@ -5,7 +5,7 @@ namespace sweepora {
 ScanCategoryPtr addAdwareSection(const ScanEnv&)
 {
     auto row = std::make_shared<ScanCategory>();
-    row->Type = "Scan";
+    row->kind = CategoryKind::Promotion;
     return row;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The promotion row that ends every scan: a record with only "Type" = "Scan".
+// The promotion row that ends every scan: a category of its own kind, with no name, items or
+// size.
 
-#include "core/platform/Workspace.h"
+#include "core/system/Workspace.h"
 #include "core/model/ScanEnv.h"
 #include "core/model/ScanRecords.h"
 

@@ -14,7 +14,7 @@ void appendGroup(ItemList& rows, ItemList& group, const Browser& browser)
 {
     if (group.empty())
         return;
-    rows.push_back(getDicForList({}, browser.extensionsHeader));
+    rows.push_back(makeItem({}, browser.extensionsHeader));
     rows.insert(rows.end(), group.begin(), group.end());
     group.clear();
 }
@@ -30,11 +30,11 @@ void addPreferences(const ScanEnv& env, const Browser& browser, std::vector<std:
 ItemList safariRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& location : PrivacyScan::getSafariExtantionList(env, browser)) {
+    for (const auto& location : PrivacyScan::getSafariExtensionList(env, browser)) {
         const std::string name = lastPathComponent(location);
         if (name == "Extensions.plist" || name == ".DS_Store")
             continue;
-        group.push_back(getDicForList({location}, fileNameWithoutExtension(location)));
+        group.push_back(makeItem({location}, fileNameWithoutExtension(location)));
     }
     return group;
 }
@@ -43,11 +43,11 @@ ItemList chromeRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
     for (const auto& record :
-         PrivacyScan::getChromeExtantionList(env, browser).value_or(std::vector<ExtensionRecord>{})) {
+         PrivacyScan::getChromeExtensionList(env, browser).value_or(std::vector<ExtensionRecord>{})) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
         // A browser whose only profile has no name (Opera's) shows none.
-        group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt +
+        group.push_back(makeItem({record.urlExt}, record.nameExt + " v" + record.verExt +
                                                            (record.PersonExt.empty() ? "" : " (" + record.PersonExt + ")")));
     }
     return group;
@@ -56,11 +56,11 @@ ItemList chromeRows(const ScanEnv& env, const Browser& browser)
 ItemList firefoxRows(const ScanEnv& env, const Browser& browser)
 {
     ItemList group;
-    for (const auto& record : PrivacyScan::getFirefoxExtantionList(env, browser)) {
+    for (const auto& record : PrivacyScan::getFirefoxExtensionList(env, browser)) {
         if (!env.fileManager.fileExistsAtPath(record.urlExt))
             continue;
         // The add-ons of one of several profiles carry its name, as Chrome's do.
-        group.push_back(getDicForList({record.urlExt}, record.nameExt + " v" + record.verExt +
+        group.push_back(makeItem({record.urlExt}, record.nameExt + " v" + record.verExt +
                                                            (record.PersonExt == "Default" ? "" : " (" + record.PersonExt + ")")));
     }
     return group;
@@ -97,25 +97,25 @@ ScanCategoryPtr addBrowserExtensionsDetails(const ScanEnv& env)
 
     // Built directly: the details panel draws it like a header whatever files it holds.
     auto reset = std::make_shared<ScanItem>();
-    reset->NameText = "Reset Browsers Preferences to Defaults";
-    reset->AllList = std::move(preferences);
-    reset->isHeader = false;
-    reset->isChecked = kChecked;
+    reset->name = "Reset Browsers Preferences to Defaults";
+    reset->content = FileItem{std::move(preferences)};
+    reset->header = true;
+    reset->check = CheckState::Ticked;
     rows.push_back(std::move(reset));
 
     for (auto& row : rows) {
-        row->isEnabled = true;
+        row->enabled = true;
         row->sizeText = "";
     }
 
     auto category = std::make_shared<ScanCategory>();
-    category->Name = kBrowserExtensionsCategoryName;
-    category->List = std::move(rows);
-    category->Size = "";
-    category->Img = ImageRef::resource("Browser_ext");
-    category->isChecked = kChecked;
-    category->isEnabled = true;
-    category->isFromAdware = true;
+    category->kind = CategoryKind::Extensions;
+    category->name = kBrowserExtensionsCategoryName;
+    category->items = std::move(rows);
+    category->size = "";
+    category->image = ImageRef::resource("Browser_ext");
+    category->check = CheckState::Ticked;
+    category->enabled = true;
     return category;
 }
 

@@ -132,7 +132,7 @@ std::string PrivacyScan::messageKeyFor(const std::string& name)
     return key;
 }
 
-std::optional<std::vector<ExtensionRecord>> PrivacyScan::getChromeExtantionList(const ScanEnv& env,
+std::optional<std::vector<ExtensionRecord>> PrivacyScan::getChromeExtensionList(const ScanEnv& env,
                                                                                const Browser& browser)
 {
     const auto profiles = profileFoldersOf(env, browser);
@@ -172,7 +172,7 @@ std::optional<std::string> PrivacyScan::addonLocationInside(const ScanEnv& env, 
     return real;
 }
 
-std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv& env, const Browser& browser)
+std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtensionList(const ScanEnv& env, const Browser& browser)
 {
     std::vector<ExtensionRecord> records;
     // The add-ons of the profile in use, as the category's other items are.
@@ -210,7 +210,7 @@ std::vector<ExtensionRecord> PrivacyScan::getFirefoxExtantionList(const ScanEnv&
     return records;
 }
 
-std::vector<std::string> PrivacyScan::getSafariExtantionList(const ScanEnv& env, const Browser& browser)
+std::vector<std::string> PrivacyScan::getSafariExtensionList(const ScanEnv& env, const Browser& browser)
 {
     const char* folder = layoutOf(browser, env.volume.layout()).extensionsFolder;
     return folder ? getUrlListAt(env, env.volume.home(folder)) : std::vector<std::string>{};

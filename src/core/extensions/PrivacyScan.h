@@ -30,17 +30,17 @@ public:
     // One record per installed version across the profiles of a Chromium-family browser (Chrome,
     // Chromium); nothing when "Local State" cannot be read, an empty list when it names no
     // profiles.
-    [[nodiscard]] static std::optional<std::vector<ExtensionRecord>> getChromeExtantionList(const ScanEnv& env,
+    [[nodiscard]] static std::optional<std::vector<ExtensionRecord>> getChromeExtensionList(const ScanEnv& env,
                                                                                            const Browser& browser);
 
     // The add-ons named by "extensions.json" of the profile in use in each of a Firefox-made
     // browser's data folders. Only add-ons that lie inside the profile folder that named them
     // are returned, with "urlExt" as the real path on this volume.
-    [[nodiscard]] static std::vector<ExtensionRecord> getFirefoxExtantionList(const ScanEnv& env,
+    [[nodiscard]] static std::vector<ExtensionRecord> getFirefoxExtensionList(const ScanEnv& env,
                                                                              const Browser& browser);
 
     // Every entry of Safari's "Extensions" folder (the browser's extensions folder), unfiltered.
-    [[nodiscard]] static std::vector<std::string> getSafariExtantionList(const ScanEnv& env, const Browser& browser);
+    [[nodiscard]] static std::vector<std::string> getSafariExtensionList(const ScanEnv& env, const Browser& browser);
 
     // The key a "__MSG_" name is looked up under in "messages.json".
     [[nodiscard]] static std::string messageKeyFor(const std::string& name);

@@ -1,8 +1,10 @@
 #include "core/forget/HttpCaches.h"
 
-#include "core/keep/StoreParts.h"
-#include "core/platform/ReplaceEntry.h"
-#include "core/platform/Volume.h"
+#include "core/files/FileDescriptor.h"
+#include "core/files/FolderAt.h"
+#include "core/keep/stores/StoreParts.h"
+#include "core/files/ReplaceEntry.h"
+#include "core/volume/Volume.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,15 +37,6 @@ std::uint32_t bigEndian32(const unsigned char* p)
     return static_cast<std::uint32_t>(p[3]) | static_cast<std::uint32_t>(p[2]) << 8 |
            static_cast<std::uint32_t>(p[1]) << 16 | static_cast<std::uint32_t>(p[0]) << 24;
 }
-
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 // The names of a folder's entries with their lstat, not "." and "..".
 bool listFolder(int folder, std::vector<std::pair<std::string, struct stat>>& out)
@@ -130,20 +123,20 @@ void planSimple(int folder, const std::string& path, const SiteMatch& sites, Cac
     }
     for (const auto& [hash, entry] : entries) {
         ++plan.entriesInAll;
-        Fd fd{openat(folder, entry.keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+        const FileDescriptor fd(openat(folder, entry.keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         std::string head;
         struct stat st {};
         std::string why = "cannot be read";
         std::optional<std::string> key;
-        if (fd.fd >= 0 && fstat(fd.fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (fd.valid() && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
             const auto size = static_cast<std::uint64_t>(st.st_size);
-            if (readAt(fd.fd, head, static_cast<std::size_t>(std::min<std::uint64_t>(size, kSimpleHeader)), 0)) {
+            if (readAt(fd.get(), head, static_cast<std::size_t>(std::min<std::uint64_t>(size, kSimpleHeader)), 0)) {
                 std::string more;
                 const std::uint32_t keyLength = head.size() == kSimpleHeader
                                                     ? littleEndian32(reinterpret_cast<const unsigned char*>(head.data()) + 12)
                                                     : 0;
                 if (keyLength <= kMaxKey && kSimpleHeader + keyLength <= size &&
-                    readAt(fd.fd, more, keyLength, static_cast<off_t>(kSimpleHeader)))
+                    readAt(fd.get(), more, keyLength, static_cast<off_t>(kSimpleHeader)))
                     head += more;
                 key = simpleCacheKey(head, &why);
             }
@@ -172,12 +165,12 @@ void planSimple(int folder, const std::string& path, const SiteMatch& sites, Cac
 
 void planCache2(int folder, const std::string& path, const SiteMatch& sites, CachePlan& plan)
 {
-    const int entriesFd = keep::openFolderAt(folder, "entries");
+    const FileDescriptor entries = openFolderAt(folder, "entries");
+    const int entriesFd = entries.get();
     if (entriesFd < 0) {
         plan.refused = "its entries folder cannot be opened (missing, or a link)";
         return;
     }
-    Fd held{entriesFd};
     std::vector<std::pair<std::string, struct stat>> names;
     if (!listFolder(entriesFd, names)) {
         plan.refused = "its entries folder cannot be read";
@@ -189,16 +182,16 @@ void planCache2(int folder, const std::string& path, const SiteMatch& sites, Cac
             continue;
         ++plan.entriesInAll;
         const std::string file = joinPath(entriesPath, name);
-        Fd fd{openat(entriesFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK)};
+        const FileDescriptor fd(openat(entriesFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         const auto size = static_cast<std::uint64_t>(st.st_size);
         std::string why = "cannot be read";
         std::optional<std::string> key;
         std::string last;
-        if (fd.fd >= 0 && size >= 4 && readAt(fd.fd, last, 4, static_cast<off_t>(size - 4))) {
+        if (fd.valid() && size >= 4 && readAt(fd.get(), last, 4, static_cast<off_t>(size - 4))) {
             const std::uint32_t offset = bigEndian32(reinterpret_cast<const unsigned char*>(last.data()));
             std::string tail;
             if (offset < size - 4 && size - offset <= kMaxKey + 4096 &&
-                readAt(fd.fd, tail, static_cast<std::size_t>(size - offset), static_cast<off_t>(offset)))
+                readAt(fd.get(), tail, static_cast<std::size_t>(size - offset), static_cast<off_t>(offset)))
                 key = cache2Key(tail, size, &why);
             else
                 why = "its metadata offset points outside it";
@@ -235,20 +228,19 @@ void planCache2(int folder, const std::string& path, const SiteMatch& sites, Cac
 std::optional<CacheFormat> cacheFormatOf(const std::string& folder)
 {
     const keep::StoreFolder open = keep::openStoreFolder(folder);
-    if (open.fd < 0)
+    if (!open.fd.valid())
         return std::nullopt;
-    Fd held{open.fd};
     // Whatever "index-dir" or "entries" is (a link in place of the folder too): the cache is one,
     // and its plan says why it stays rather than passing it over without a word.
     struct stat index {}, dir {};
-    const bool hasIndex = fstatat(open.fd, "index", &index, AT_SYMLINK_NOFOLLOW) == 0;
-    if (hasIndex && fstatat(open.fd, "index-dir", &dir, AT_SYMLINK_NOFOLLOW) == 0)
+    const bool hasIndex = fstatat(open.fd.get(), "index", &index, AT_SYMLINK_NOFOLLOW) == 0;
+    if (hasIndex && fstatat(open.fd.get(), "index-dir", &dir, AT_SYMLINK_NOFOLLOW) == 0)
         return CacheFormat::ChromeSimple;
     std::string_view name = folder;
     while (name.size() > 1 && name.back() == '/')
         name.remove_suffix(1);
     name = name.substr(name.rfind('/') + 1);
-    if (name == "cache2" && fstatat(open.fd, "entries", &dir, AT_SYMLINK_NOFOLLOW) == 0)
+    if (name == "cache2" && fstatat(open.fd.get(), "entries", &dir, AT_SYMLINK_NOFOLLOW) == 0)
         return CacheFormat::FirefoxCache2;
     return std::nullopt;
 }
@@ -333,16 +325,15 @@ CachePlan planCache(CacheFormat format, const std::string& folder, const SiteMat
     CachePlan plan;
     plan.format = format;
     const keep::StoreFolder open = keep::openStoreFolder(folder);
-    if (open.fd < 0) {
+    if (!open.fd.valid()) {
         if (!open.missing)
             plan.refused = open.problem;
         return plan;
     }
-    Fd held{open.fd};
     if (format == CacheFormat::ChromeSimple)
-        planSimple(open.fd, folder, sites, plan);
+        planSimple(open.fd.get(), folder, sites, plan);
     else
-        planCache2(open.fd, folder, sites, plan);
+        planCache2(open.fd.get(), folder, sites, plan);
     return plan;
 }
 

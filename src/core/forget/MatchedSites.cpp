@@ -1,6 +1,6 @@
 #include "core/forget/MatchedSites.h"
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/forget/SiteMatch.h"
 
 #include <libpsl.h>

@@ -5,13 +5,13 @@
 // tell what the history no longer does. Their history is the removal's; a site the keep list
 // keeps stays. Off unless the setting (or the command line's --forget-matched-sites) asks.
 
-#include "core/adult/LikeMatcher.h"
+#include "core/history/LikeMatcher.h"
 #include "core/adult/WordList.h"
 #include "core/browsers/BrowserModel.h"
 #include "core/forget/SiteForget.h"
 #include "core/keep/KeepList.h"
-#include "core/platform/FileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/FileManager.h"
+#include "core/system/SystemLog.h"
 
 #include <map>
 #include <memory>

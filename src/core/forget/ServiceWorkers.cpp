@@ -1,9 +1,11 @@
 #include "core/forget/ServiceWorkers.h"
 
-#include "core/keep/LevelDbFolder.h"
-#include "core/keep/StoreParts.h"
-#include "core/platform/RegularFile.h"
-#include "core/platform/Volume.h"
+#include "core/files/FileDescriptor.h"
+#include "core/files/FolderAt.h"
+#include "core/keep/formats/LevelDbFolder.h"
+#include "core/keep/stores/StoreParts.h"
+#include "core/files/RegularFile.h"
+#include "core/volume/Volume.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,22 +22,13 @@ namespace {
 
 constexpr std::uint64_t kMaxIndexBytes = 1u << 20;
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
 // The Cache Storage folders whose index names the site.
 void siteCacheFolders(int serviceWorker, const std::string& path, const SiteMatch& sites, ServiceWorkerChange& change)
 {
-    Fd storage{keep::openFolderAt(serviceWorker, "CacheStorage")};
-    if (storage.fd < 0)
+    const FileDescriptor storage = openFolderAt(serviceWorker, "CacheStorage");
+    if (!storage.valid())
         return;
-    const int copy = dup(storage.fd);
+    const int copy = dup(storage.get());
     DIR* dir = copy < 0 ? nullptr : fdopendir(copy);
     if (!dir)
         return;
@@ -46,14 +39,14 @@ void siteCacheFolders(int serviceWorker, const std::string& path, const SiteMatc
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
-        Fd origin{keep::openFolderAt(storage.fd, name)};
-        if (origin.fd < 0)
+        const FileDescriptor origin = openFolderAt(storage.get(), name);
+        if (!origin.valid())
             continue;
-        const int index = openat(origin.fd, "index.txt", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        const auto bytes = index < 0 ? std::nullopt : readRegularFile(index, kMaxIndexBytes);
+        FileDescriptor index(openat(origin.get(), "index.txt", O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        const auto bytes = index.valid() ? readRegularFile(std::move(index), kMaxIndexBytes) : std::nullopt;
         if (bytes && sites.namedIn(*bytes)) {
             change.folders.push_back(joinPath(joinPath(path, "CacheStorage"), name));
-            change.bytes += keep::allocatedBytesAt(storage.fd, name);
+            change.bytes += allocatedBytesAt(storage.get(), name);
         }
     }
 }
@@ -64,13 +57,12 @@ ServiceWorkerChange chromeServiceWorkers(const std::string& folder, const SiteMa
 {
     ServiceWorkerChange change;
     const keep::StoreFolder open = keep::openStoreFolder(folder);
-    if (open.fd < 0) {
+    if (!open.fd.valid()) {
         if (!open.missing)
             change.problem = open.problem;
         return change;
     }
-    Fd held{open.fd};
-    keep::LevelDbFolder database(open.fd, "Database");
+    keep::LevelDbFolder database(open.fd.get(), "Database");
     if (!database.missing()) {
         keep::LevelDbEntries entries;
         if (!database.read(entries)) {
@@ -89,7 +81,7 @@ ServiceWorkerChange chromeServiceWorkers(const std::string& folder, const SiteMa
             return change;
         }
     }
-    siteCacheFolders(open.fd, folder, sites, change);
+    siteCacheFolders(open.fd.get(), folder, sites, change);
     return change;
 }
 

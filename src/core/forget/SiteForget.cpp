@@ -3,9 +3,10 @@
 #include "core/browsers/BrowserModel.h"
 #include "core/forget/HttpCaches.h"
 #include "core/forget/ServiceWorkers.h"
-#include "core/keep/SiteStores.h"
-#include "core/keep/StoreParts.h"
-#include "core/platform/Volume.h"
+#include "core/files/FolderAt.h"
+#include "core/keep/stores/SiteStores.h"
+#include "core/keep/stores/StoreParts.h"
+#include "core/volume/Volume.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,12 +60,13 @@ bool isHistoryFile(const Browser& browser, const std::string& path)
 std::vector<std::string> subfolders(const std::string& path)
 {
     std::vector<std::string> out;
-    const keep::StoreFolder open = keep::openStoreFolder(path);
-    if (open.fd < 0)
+    keep::StoreFolder open = keep::openStoreFolder(path);
+    if (!open.fd.valid())
         return out;
-    DIR* dir = fdopendir(open.fd);
+    const int fd = open.fd.release();
+    DIR* dir = fdopendir(fd);
     if (!dir) {
-        close(open.fd);
+        close(fd);
         return out;
     }
     while (const dirent* entry = readdir(dir)) {
@@ -165,19 +167,20 @@ ForgetSources forgetSourcesOf(const CategoryList& categories)
     for (const auto& category : categories) {
         if (!category)
             continue;
-        for (const auto& item : category->items())
-            if (item && item->kind != ItemKind::Files && item->Path && item->browser &&
-                item->browser->role == EntryRole::Browser)
-                sources.push_back({ForgetSource::Kind::History, item->browser, item->browser->categoryName, *item->Path});
+        for (const auto& item : category->items)
+            if (const HistoryItem* history = item ? item->history() : nullptr;
+                history && item->browser && item->browser->role == EntryRole::Browser)
+                sources.push_back({ForgetSource::Kind::History, item->browser, item->browser->categoryName, history->database});
     }
     for (const auto& category : SiteForget::browserCategories(categories)) {
-        for (const auto& item : category->items()) {
-            if (!item || !item->AllList)
+        for (const auto& item : category->items) {
+            const FileItem* files = item ? item->files() : nullptr;
+            if (!files)
                 continue;
-            const auto kind = item->NameText.rfind("Browser Caches", 0) == 0 ? ForgetSource::Kind::CachePath
-                                                                            : ForgetSource::Kind::Path;
-            for (const auto& path : *item->AllList)
-                sources.push_back({kind, category->browser, category->name(), path});
+            const auto kind = item->name.rfind("Browser Caches", 0) == 0 ? ForgetSource::Kind::CachePath
+                                                                        : ForgetSource::Kind::Path;
+            for (const auto& path : files->paths)
+                sources.push_back({kind, category->browser, category->name, path});
         }
     }
     return sources;
@@ -360,7 +363,7 @@ ForgetReport SiteForget::run(const ForgetSources& sources, bool write) const
                                    countOf(change.entries, "registration entry", "registration entries"), 0});
             for (const auto& folder : change.folders)
                 planned.push_back({browser, folder, ForgetChange::How::Removed, "Cache Storage of the site",
-                                   keep::allocatedBytesAt(AT_FDCWD, folder)});
+                                   allocatedBytesAt(AT_FDCWD, folder)});
             if (write && change.any()) {
                 if (change.entries > 0) {
                     const ServiceWorkerChange done = chromeServiceWorkers(store.path, sites_, true);

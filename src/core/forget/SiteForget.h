@@ -5,11 +5,11 @@
 // the same walk over the same stores with nothing written; a forget reports what its preview
 // would have said, less what it could not change.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanEngine.h"
 #include "core/forget/SiteMatch.h"
 #include "core/model/ScanRecords.h"
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 // ("https://mail.example.com:8443/path", "blob:https://example.com/…"). A site is written and
 // matched as a keep-list entry is: a host with its subdomains, an address, a range.
 
-#include "core/adult/AddressMatcher.h"
+#include "core/history/AddressMatcher.h"
 #include "core/keep/KeepList.h"
 
 #include <optional>

@@ -3,8 +3,8 @@
 // name (it keeps the host and every subdomain), an IP address or an IPv4/IPv6 range in CIDR
 // form; both front ends read and write it under one settings key.
 
-#include "core/keep/SiteStores.h"
-#include "core/platform/UserDefaults.h"
+#include "core/keep/stores/SiteStores.h"
+#include "core/system/UserDefaults.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "core/keep/KeepListScan.h"
 
 #include "core/model/SizeAccounting.h"
+#include "core/volume/Paths.h"
 
 #include <algorithm>
 #include <map>
@@ -9,12 +10,6 @@
 namespace sweepora {
 
 namespace {
-
-bool isBelow(const std::string& path, const std::string& folder)
-{
-    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
 
 void setSize(std::optional<std::string>& text, std::optional<std::int64_t>& bytes, std::int64_t value)
 {
@@ -31,12 +26,13 @@ void applyKeepList(ScanCategory& category, const KeepList& keepList, const ScanE
     const KeepsHost keeps = keepList.keepsHost();
     const std::string home = env.volume.homeUrl();
     std::int64_t categoryLess = 0;
-    for (const auto& item : category.items()) {
-        if (!item || !item->AllList || !item->bytes)
+    for (const auto& item : category.items) {
+        const FileItem* files = item ? item->files() : nullptr;
+        if (!files || !item->bytes)
             continue;
         std::int64_t less = 0;
         std::set<std::string> kept;
-        for (const auto& path : *item->AllList) {
+        for (const auto& path : files->paths) {
             const auto kind = siteStoreKindOf(path);
             if (!kind || !isBelow(path, home))
                 continue;
@@ -53,12 +49,12 @@ void applyKeepList(ScanCategory& category, const KeepList& keepList, const ScanE
             continue;
         item->keptSites = kept.size();
         setSize(item->sizeText, item->bytes, std::max<std::int64_t>(0, *item->bytes - less));
-        item->isEnabled = sizeTextFor(*item->bytes).enabled;
+        item->enabled = sizeTextFor(*item->bytes).enabled;
         categoryLess += less;
     }
     if (categoryLess > 0 && category.bytes) {
-        setSize(category.Size, category.bytes, std::max<std::int64_t>(0, *category.bytes - categoryLess));
-        category.isEnabled = sizeTextFor(*category.bytes).enabled;
+        setSize(category.size, category.bytes, std::max<std::int64_t>(0, *category.bytes - categoryLess));
+        category.enabled = sizeTextFor(*category.bytes).enabled;
     }
 }
 
@@ -77,16 +73,17 @@ std::vector<CookieSite> cookieSitesOfScan(const CategoryList& categories, const 
         if (!category)
             continue;
         std::map<std::string, std::uint64_t> counts;
-        for (const auto& item : category->items()) {
-            if (!item || !item->AllList)
+        for (const auto& item : category->items) {
+            const FileItem* files = item ? item->files() : nullptr;
+            if (!files)
                 continue;
-            for (const auto& path : *item->AllList)
+            for (const auto& path : files->paths)
                 if (const auto kind = siteStoreKindOf(path); kind && isBelow(path, homeFolder))
                     for (const auto& [site, count] : cookieSitesOf(*kind, path))
                         counts[site] += count;
         }
         for (const auto& [site, count] : counts)
-            bySite[site].emplace_back(category->name(), count);
+            bySite[site].emplace_back(category->name, count);
     }
     std::vector<CookieSite> out;
     for (auto& [site, browsers] : bySite)

@@ -2,9 +2,9 @@
 // What every scanner reads from: the volume and the file layer, where to log, and the sizes
 // the scan measures ahead.
 
-#include "core/platform/FileManager.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Volume.h"
+#include "core/files/FileManager.h"
+#include "core/system/SystemLog.h"
+#include "core/volume/Volume.h"
 
 namespace sweepora {
 

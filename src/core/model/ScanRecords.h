@@ -1,12 +1,15 @@
 #pragma once
-// The records a scan produces and the tables, the details panel and the clean consume.
-// Members carry the record keys letter for letter; a key that may be absent is optional.
-// Records are shared by reference between the list, the details panel and the clean.
+// The records a scan produces and the tables, the details panel and the clean consume: a
+// category and its items, each item either files or a history database. Records are shared by
+// reference between the list, the details panel and the clean. The command line prints them
+// with the record keys of `scan --json` (cli/ScanOutput.cpp); the members here say what they
+// mean.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace sweepora {
@@ -29,41 +32,43 @@ struct ImageRef {
     static ImageRef resource(std::string name) { return {Kind::Resource, std::move(name)}; }
 };
 
+// The state of a check box, a category's or an item's.
+enum class CheckState { Unticked, Ticked, Mixed };
+
 // Which rows of a history database a history item removes.
 enum class HistoryRows {
     Adult,  // those whose address holds a word of the adult word list, with the session files
     All,    // every one (bookmarked places keep their row), the session files left alone
 };
 
-// Which item it is, which tells the clean what to do with it.
-enum class ItemKind {
-    Files,            // its paths ("AllList") are removed
-    AdultHistory,     // the adult rows of its history database ("Path")
-    EveryHistoryRow,  // every row of its history database
+// An item of files: the clean removes its paths, in order.
+struct FileItem {
+    std::vector<std::string> paths;
 };
 
-// Check states: 1 ticked, 0 unticked, -1 mixed.
-inline constexpr int kChecked = 1;
-inline constexpr int kUnchecked = 0;
-inline constexpr int kMixed = -1;
+// An item of a history database: the clean hands the database to the history removal, which
+// removes the rows the item names.
+struct HistoryItem {
+    HistoryRows rows = HistoryRows::Adult;
+    std::string database;
+    // A further profile's history (Safari's "Work"): the profile's name; "" for the browser's own.
+    std::string profile = {};
+    // All rows: the files whose rows the item removes (the database and its companions); the
+    // item's size is theirs.
+    std::vector<std::string> rewrittenFiles = {};
+};
 
 struct ScanItem {
-    std::string NameText;
-    ItemKind kind = ItemKind::Files;
+    std::string name;
+    std::variant<FileItem, HistoryItem> content;
     // The browser whose data the item holds; null for an item of no browser (System, Mail...).
     const Browser* browser = nullptr;
-    // A history item of a further profile (Safari's "Work"): the profile's name; "" for the
-    // browser's own history.
-    std::string historyProfile;
-    std::optional<std::vector<std::string>> AllList;  // file items
+    CheckState check = CheckState::Ticked;
+    bool enabled = true;
+    // A header row of the details list: drawn bold on a band, and in a grouped category the
+    // head of the rows below it.
+    bool header = false;
     std::optional<std::string> sizeText;
-    int isChecked = kChecked;
-    bool isEnabled = true;
-    std::optional<bool> isHeader;  // true: ordinary row; false or absent: header row
-    std::optional<std::string> Path;  // adult-history and history-rows items: the history database
-    // History-rows items: the files whose rows the item removes (the database and its
-    // companions); the item's size is theirs.
-    std::vector<std::string> rewrittenFiles;
 
     // The 64-bit total behind sizeText, when the item was sized.
     std::optional<std::int64_t> bytes;
@@ -73,57 +78,51 @@ struct ScanItem {
     // the clean will remove); absent when it keeps none.
     std::optional<std::size_t> keptSites;
 
-    [[nodiscard]] bool isHeaderRow() const { return !isHeader.value_or(false); }
-};
-
-// The rows a history item removes; nothing for an item of files.
-[[nodiscard]] inline std::optional<HistoryRows> historyRowsOf(const ScanItem& item)
-{
-    switch (item.kind) {
-    case ItemKind::AdultHistory:
-        return HistoryRows::Adult;
-    case ItemKind::EveryHistoryRow:
-        return HistoryRows::All;
-    case ItemKind::Files:
-        break;
+    [[nodiscard]] const FileItem* files() const { return std::get_if<FileItem>(&content); }
+    [[nodiscard]] FileItem* files() { return std::get_if<FileItem>(&content); }
+    [[nodiscard]] const HistoryItem* history() const { return std::get_if<HistoryItem>(&content); }
+    [[nodiscard]] HistoryItem* history() { return std::get_if<HistoryItem>(&content); }
+    // A history item that removes the adult rows of its database.
+    [[nodiscard]] bool isAdultHistory() const
+    {
+        const HistoryItem* h = history();
+        return h && h->rows == HistoryRows::Adult;
     }
-    return std::nullopt;
-}
+};
 
 using ScanItemPtr = std::shared_ptr<ScanItem>;
 using ItemList = std::vector<ScanItemPtr>;
 
+// What a category is, which says how its rows are drawn, ticked and sized.
+enum class CategoryKind {
+    Files,         // a scanner's category: sized items of files (and a browser's history rows)
+    Extensions,    // the extensions: rows grouped under a header per browser, not sized
+    AdultHistory,  // one item per history database, not sized
+    Promotion,     // the promotion row at the end of the list: none of the members below
+};
+
 struct ScanCategory {
-    std::optional<std::string> Name;
+    CategoryKind kind = CategoryKind::Files;
+    std::string name;
     // The registry entry whose category this is (a browser's, Thunderbird's Mail); null for any
     // other.
     const Browser* browser = nullptr;
-    std::optional<ItemList> List;
-    std::optional<std::string> Size;
-    std::optional<ImageRef> Img;
-    std::optional<int> isChecked;
-    std::optional<bool> isEnabled;
-    std::optional<bool> isFromAdware;
-    std::optional<std::string> Type;  // "Scan" on the promotion row only
+    ItemList items;
+    std::optional<std::string> size;  // none where the category is not sized (Adult History)
+    std::optional<ImageRef> image;
+    CheckState check = CheckState::Ticked;
+    bool enabled = true;
 
-    // The 64-bit total behind Size, when the category was sized.
+    // The 64-bit total behind size, when the category was sized.
     std::optional<std::int64_t> bytes;
 
-    [[nodiscard]] bool isPromotionRow() const { return Type.has_value(); }
-    [[nodiscard]] const std::string& name() const
-    {
-        static const std::string none;
-        return Name ? *Name : none;
-    }
-    [[nodiscard]] const ItemList& items() const
-    {
-        static const ItemList none;
-        return List ? *List : none;
-    }
+    [[nodiscard]] bool isPromotionRow() const { return kind == CategoryKind::Promotion; }
+    // The rows are grouped: a header row ticks and unticks the rows below it.
+    [[nodiscard]] bool grouped() const { return kind == CategoryKind::Extensions; }
 };
 
 using ScanCategoryPtr = std::shared_ptr<ScanCategory>;
-// The category list, availbleApp: emptied in place by a rescan, never replaced.
+// The category list, availableApps: emptied in place by a rescan, never replaced.
 using CategoryList = std::vector<ScanCategoryPtr>;
 
 } // namespace sweepora

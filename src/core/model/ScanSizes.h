@@ -2,7 +2,7 @@
 // The sizes of every path a scan's file categories list, measured together in one parallel
 // walk on a thread of its own while the scan goes on; each category waits only for its own.
 
-#include "core/platform/FileManager.h"
+#include "core/files/FileManager.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "core/model/SizeAccounting.h"
 
 #include "core/model/ScanSizes.h"
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 
 namespace sweepora {
 
@@ -13,13 +13,13 @@ SizeText sizeTextFor(std::int64_t bytes)
     return {std::move(text), true};
 }
 
-ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name)
+ScanItemPtr makeItem(std::vector<std::string> paths, std::string name)
 {
     auto item = std::make_shared<ScanItem>();
-    item->isChecked = (name == "Downloads") ? kUnchecked : kChecked;
-    item->isHeader = !paths.empty();
-    item->AllList = std::move(paths);
-    item->NameText = std::move(name);
+    item->check = (name == "Downloads") ? CheckState::Unticked : CheckState::Ticked;
+    item->header = paths.empty();
+    item->content = FileItem{std::move(paths)};
+    item->name = std::move(name);
     return item;
 }
 
@@ -32,7 +32,9 @@ SizeResult fileSizeOf(const ScanEnv& env, const std::string& path)
 
 const std::vector<std::string>& sizedPathsOf(const ScanItem& item)
 {
-    return item.AllList ? *item.AllList : item.rewrittenFiles;
+    if (const FileItem* files = item.files())
+        return files->paths;
+    return item.history()->rewrittenFiles;
 }
 
 std::int64_t countSize(const ScanEnv& env, ItemList& items)
@@ -49,10 +51,10 @@ std::int64_t countSize(const ScanEnv& env, ItemList& items)
         item->incomplete = !complete;
         // Once per item and scan: the size shown is what could be read.
         if (item->incomplete && env.log)
-            env.log->log("Part of \"" + item->NameText + "\" could not be read; its size counts what could");
+            env.log->log("Part of \"" + item->name + "\" could not be read; its size counts what could");
         auto text = sizeTextFor(itemTotal);
         item->sizeText = std::move(text.text);
-        item->isEnabled = text.enabled;
+        item->enabled = text.enabled;
         item->bytes = itemTotal;
         total += itemTotal;
     }
@@ -64,14 +66,13 @@ ScanCategoryPtr finishCategory(const ScanEnv& env, std::string name, ItemList it
     const std::int64_t total = countSize(env, items);
     auto text = sizeTextFor(total);
     auto category = std::make_shared<ScanCategory>();
-    category->Name = std::move(name);
-    category->List = std::move(items);
-    category->Size = std::move(text.text);
-    category->isEnabled = text.enabled;
+    category->name = std::move(name);
+    category->items = std::move(items);
+    category->size = std::move(text.text);
+    category->enabled = text.enabled;
     category->bytes = total;
-    category->Img = std::move(img);
-    category->isChecked = kChecked;
-    category->isFromAdware = false;
+    category->image = std::move(img);
+    category->check = CheckState::Ticked;
     return category;
 }
 

@@ -19,18 +19,18 @@ struct SizeText {
 // The size text and enabled flag for a byte count.
 [[nodiscard]] SizeText sizeTextFor(std::int64_t bytes);
 
-// The item constructor: "AllList" = paths, "NameText" = name, unticked only when the name is
-// exactly "Downloads", an ordinary row ("isHeader" true) exactly when the list is non-empty.
-[[nodiscard]] ScanItemPtr getDicForList(std::vector<std::string> paths, std::string name);
+// The item constructor: an item of these files under this name, unticked only when the name is
+// exactly "Downloads", a header row exactly when it has no paths.
+[[nodiscard]] ScanItemPtr makeItem(std::vector<std::string> paths, std::string name);
 
 // The size of one path: a non-folder's allocated size, a folder's walked total (measured
 // ahead, when the scan did).
 [[nodiscard]] SizeResult fileSizeOf(const ScanEnv& env, const std::string& path);
 
-// The paths an item's size is the sum of: its "AllList", or the files a history item rewrites.
+// The paths an item's size is the sum of: its files, or the files a history item rewrites.
 [[nodiscard]] const std::vector<std::string>& sizedPathsOf(const ScanItem& item);
 
-// Sizes every item of the list (its "sizeText", "isEnabled" and total) and returns the sum.
+// Sizes every item of the list (its size text, enabled flag and total) and returns the sum.
 std::int64_t countSize(const ScanEnv& env, ItemList& items);
 
 // The closing steps of a file scanner: size the items and build the ticked category.

@@ -146,7 +146,7 @@ ItemList buildItems(const ScanEnv& env, const std::vector<ItemRule>& rules, cons
             });
             earlier->insert(earlier->end(), paths.begin(), paths.end());
         }
-        items.push_back(getDicForList(std::move(paths), substituteName(rule.name, profile.displayName)));
+        items.push_back(makeItem(std::move(paths), substituteName(rule.name, profile.displayName)));
     }
     return items;
 }
@@ -161,27 +161,27 @@ ItemList buildSharedItems(const ScanEnv& env, const std::vector<ItemRule>& rules
         for (const auto& data : dataFolders)
             addRulePaths(env, rule, env.volume.homeUrl(), {.folder = {}, .displayName = {}, .dataFolder = data.folder},
                          paths);
-        items.push_back(getDicForList(std::move(paths), rule.name));
+        items.push_back(makeItem(std::move(paths), rule.name));
     }
     return items;
 }
 
 // The item that removes every history row of a profile's database and keeps the bookmarked
-// places: "Path" is the database; its size is that of the files it rewrites.
+// places: its database is the profile's history; its size is that of the files it rewrites.
 ScanItemPtr historyRowsItem(const BrowserLayout& layout, const ProfileFolder& profile)
 {
     const std::string& profileFolder = profile.folder;
     auto item = std::make_shared<ScanItem>();
-    item->NameText = substituteName(layout.historyItemName, profile.displayName);
-    item->kind = ItemKind::EveryHistoryRow;
-    item->isChecked = kChecked;
-    item->isEnabled = true;
-    item->isHeader = true;
-    item->Path = joinPath(profileFolder, layout.history.path);  // the database in each profile
+    item->name = substituteName(layout.historyItemName, profile.displayName);
+    item->check = CheckState::Ticked;
+    item->enabled = true;
+    item->header = false;
     std::vector<std::string> files;
     for (const char* file : layout.historyItemFiles)
         files.push_back(joinPath(profileFolder, file));
-    item->rewrittenFiles = std::move(files);
+    item->content = HistoryItem{.rows = HistoryRows::All,
+                                .database = joinPath(profileFolder, layout.history.path),  // in each profile
+                                .rewrittenFiles = std::move(files)};
     return item;
 }
 
@@ -376,7 +376,7 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
         for (const auto& profile : *profiles)
             addCaches(layout.newerProfileCaches, profile.folder, profile);
         addSharedCaches(layout.newerSharedCaches);
-        items.push_back(getDicForList(std::move(caches), layout.cachesItemName));
+        items.push_back(makeItem(std::move(caches), layout.cachesItemName));
     }
     auto shared = buildSharedItems(env, layout.sharedItems, dataFolders);
     items.insert(items.end(), shared.begin(), shared.end());
@@ -386,8 +386,8 @@ std::optional<ItemList> browserItems(const ScanEnv& env, const Browser& browser)
     for (auto& item : items) {
         item->browser = &browser;
         for (const char* unticked : layout.untickedItems)
-            if (item->NameText == unticked)
-                item->isChecked = kUnchecked;
+            if (item->name == unticked)
+                item->check = CheckState::Unticked;
     }
     return items;
 }
@@ -404,8 +404,8 @@ std::vector<std::string> pathsHeldElsewhere(const ScanEnv& env)
     std::vector<std::string> held;
     const auto hold = [&held](const ItemList& items) {
         for (const auto& item : items)
-            if (item->AllList)
-                held.insert(held.end(), item->AllList->begin(), item->AllList->end());
+            if (const FileItem* files = item->files())
+                held.insert(held.end(), files->paths.begin(), files->paths.end());
     };
     for (const Browser* application : registeredEntries())
         if (const auto items = browserItems(env, *application))
@@ -451,7 +451,7 @@ std::optional<ListedCategory> listSystemDetails(const ScanEnv& env)
     const std::vector<std::string> held = needsHeldPaths(rules) ? pathsHeldElsewhere(env) : std::vector<std::string>{};
     ItemList items;
     for (const auto& rule : rules)
-        items.push_back(getDicForList(systemItemPaths(env, rule, held), rule.name));
+        items.push_back(makeItem(systemItemPaths(env, rule, held), rule.name));
     return ListedCategory{"System", std::move(items), ImageRef::bundleIcon(bundlePathOf(env, bundle::kFinder), "app-Finder")};
 }
 

@@ -20,13 +20,13 @@ ScanDriver::~ScanDriver()
         t.thread.join();
 }
 
-void ScanDriver::resetAndAddavailbleApplications()
+void ScanDriver::resetAndAddAvailableApplications()
 {
     if (scanningDone_ || isScanRunningForDetails_)
         return;
     if (startSpinner)
         startSpinner();
-    availbleApp_.clear();  // emptied in place: holders of the list keep a valid reference
+    availableApps_.clear();  // emptied in place: holders of the list keep a valid reference
     isScanRunningForDetails_ = true;
     scanningDone_ = false;
     std::erase_if(scanThreads_, [](ScanThread& t) {
@@ -48,7 +48,7 @@ void ScanDriver::resetAndAddavailbleApplications()
 void ScanDriver::refreshBrowserData()
 {
     scanningDone_ = false;
-    resetAndAddavailbleApplications();
+    resetAndAddAvailableApplications();
 }
 
 void ScanDriver::rescanAfterClean()
@@ -59,7 +59,7 @@ void ScanDriver::rescanAfterClean()
     }
     isScanRunningForDetails_ = false;
     scanningDone_ = false;
-    resetAndAddavailbleApplications();
+    resetAndAddAvailableApplications();
 }
 
 void ScanDriver::handOff(std::function<void()> work)
@@ -117,7 +117,7 @@ void ScanDriver::scanInBG()
         // The category is complete here; only the main thread appends it.
         handOff([this, category = std::move(category)] {
             if (category)
-                availbleApp_.push_back(category);
+                availableApps_.push_back(category);
             if (setHeightDetails)
                 setHeightDetails();
         });

@@ -1,10 +1,10 @@
 #pragma once
-// Decides when a scan may start, empties the category list, runs the nine scanners in their
+// Decides when a scan may start, empties the category list, runs the scan's steps in their
 // fixed order on a scan thread, and hands every finished category to the main thread, which
 // appends it and refreshes the table while the scan thread waits. The file scanners' paths are
 // all measured in one walk that starts before the first step and runs beside the steps.
 
-#include "core/platform/Dispatch.h"
+#include "core/threads/Dispatch.h"
 #include "core/model/ScanEnv.h"
 #include "core/model/ScanRecords.h"
 #include "core/model/SizeAccounting.h"
@@ -31,8 +31,8 @@ struct ScanStep {
     std::function<void(ScanCategory&, const ScanEnv&)> adjust = {};
 };
 
-// The nine steps, in order: Safari, Chrome, Firefox, Adult History, Browser Extensions,
-// System, Mail, Flash, the promotion row.
+// The steps and their order are the scan's (core/steps/ScanSteps.h): the registry's browsers,
+// Adult History, Browser Extensions, System, Mail, Flash, the promotion row.
 
 class ScanDriver {
 public:
@@ -43,7 +43,7 @@ public:
     ScanDriver& operator=(const ScanDriver&) = delete;
 
     // Main thread. Starts a scan unless one runs or the last one is still current.
-    void resetAndAddavailbleApplications();
+    void resetAndAddAvailableApplications();
     // Main thread. The refresh action: clears scanningDone, then asks for a start.
     void refreshBrowserData();
     // Main thread. The clean and retry paths: both flags cleared, then a start; while a scan
@@ -54,8 +54,8 @@ public:
     [[nodiscard]] bool scanningDone() const { return scanningDone_; }
 
     // The category list. Only the main thread reads or changes it.
-    [[nodiscard]] CategoryList& availbleApp() { return availbleApp_; }
-    [[nodiscard]] const CategoryList& availbleApp() const { return availbleApp_; }
+    [[nodiscard]] CategoryList& availableApps() { return availableApps_; }
+    [[nodiscard]] const CategoryList& availableApps() const { return availableApps_; }
     [[nodiscard]] std::string homeUrl() const { return volume_.homeUrl(); }
     [[nodiscard]] const Volume& volume() const { return volume_; }
 
@@ -79,7 +79,7 @@ private:
     Dispatch& dispatch_;
     std::vector<ScanStep> steps_;
 
-    CategoryList availbleApp_;
+    CategoryList availableApps_;
     bool isScanRunningForDetails_ = false;
     bool scanningDone_ = false;
     bool rescanPending_ = false;

@@ -8,14 +8,15 @@ std::vector<std::string> listedPaths(const CategoryList& categories)
     for (const auto& category : categories) {
         if (!category)
             continue;
-        for (const auto& item : category->items()) {
+        for (const auto& item : category->items) {
             if (!item)
                 continue;
-            if (item->AllList)
-                paths.insert(paths.end(), item->AllList->begin(), item->AllList->end());
-            if (item->Path)
-                paths.push_back(*item->Path);
-            paths.insert(paths.end(), item->rewrittenFiles.begin(), item->rewrittenFiles.end());
+            if (const FileItem* files = item->files()) {
+                paths.insert(paths.end(), files->paths.begin(), files->paths.end());
+            } else if (const HistoryItem* history = item->history()) {
+                paths.push_back(history->database);
+                paths.insert(paths.end(), history->rewrittenFiles.begin(), history->rewrittenFiles.end());
+            }
         }
     }
     return paths;

@@ -21,33 +21,33 @@ CategoryRowContents categoryRowContents(const ScanCategory* category, Layout lay
     if (!category)
         return row;
 
-    row.nameText = category->name();
-    const std::string& name = category->name();
+    row.nameText = category->name;
+    const std::string& name = category->name;
     if (category->browser && category->browser->detailsText) {
         row.detailsText = category->browser->detailsText;
-        row.sizeText = category->Size.value_or("");
+        row.sizeText = category->size.value_or("");
     } else if (name == kBrowserExtensionsCategoryName) {
         row.detailsText = kBrowserExtensionsDetails;
-        row.sizeText = category->Size.value_or("");
+        row.sizeText = category->size.value_or("");
     } else if (name == kAdultHistoryCategoryName) {
         row.detailsText = kAdultHistoryDetails;
         row.infoButtonVisible = true;
     } else {
-        for (const auto& item : category->items()) {
+        for (const auto& item : category->items) {
             if (!row.detailsText.empty())
                 row.detailsText += ", ";
-            row.detailsText += item->NameText;
+            row.detailsText += item->name;
         }
-        row.sizeText = category->Size.value_or("");
+        row.sizeText = category->size.value_or("");
     }
     row.toolTip = row.detailsText;
-    row.image = category->Img;
+    row.image = category->image;
     if (layout == Layout::LinuxHome && name == kSystemCategoryName) {
         row.themeIcon = kLinuxSystemThemeIcon;
         row.image = ImageRef::resource(kLinuxSystemImage);
     }
-    row.checkState = category->isChecked.value_or(kUnchecked);
-    row.enabled = category->isEnabled.value_or(false);
+    row.checkState = category->check;
+    row.enabled = category->enabled;
     return row;
 }
 
@@ -56,9 +56,9 @@ DetailsRowContents detailsRowContents(const ScanItem* item)
     DetailsRowContents row;
     if (!item)
         return row;
-    row.backBoxVisible = item->isHeaderRow();
-    row.bold = item->isHeaderRow();
-    row.nameText = item->NameText;
+    row.backBoxVisible = item->header;
+    row.bold = item->header;
+    row.nameText = item->name;
     row.sizeVisible = item->sizeText.has_value();
     row.sizeText = item->sizeText.value_or("");
     if (item->incomplete && row.sizeVisible) {
@@ -67,8 +67,8 @@ DetailsRowContents detailsRowContents(const ScanItem* item)
     }
     if (item->keptSites)
         row.keepsText = "keeps " + std::to_string(*item->keptSites) + (*item->keptSites == 1 ? " site" : " sites");
-    row.checkState = item->isChecked;
-    row.checkEnabled = item->isEnabled;
+    row.checkState = item->check;
+    row.checkEnabled = item->enabled;
     return row;
 }
 

@@ -4,7 +4,7 @@
 // value: cells are reused, and a reused cell must not keep what it showed before.
 
 #include "core/model/ScanRecords.h"
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 namespace sweepora {
 
 // The image resource every category row's details button shows.
-inline constexpr const char* kDetailsButtonImage = "DetatilsButton";
+inline constexpr const char* kDetailsButtonImage = "DetailsButton";
 inline constexpr const char* kPromotionImage = "PestbaneApp";
 inline constexpr const char* kPromotionName = "Pestbane";
 inline constexpr const char* kPromotionDetails = "Detects and Removes Adware";
@@ -38,7 +38,7 @@ struct CategoryRowContents {
     bool scanButtonVisible = false;
     bool infoButtonVisible = false;
     std::string detailsButtonImage = kDetailsButtonImage;
-    int checkState = kUnchecked;    // 1 on, 0 off, -1 mixed
+    CheckState checkState = CheckState::Unticked;
     bool enabled = false;           // the check box and the details button
 };
 
@@ -50,7 +50,7 @@ struct DetailsRowContents {
     std::string sizeText;           // "≥ 35 MB" when part of the item could not be read
     std::string sizeToolTip;        // says why, then
     std::string keepsText;          // "keeps 3 sites" when the keep list keeps some of the item
-    int checkState = kUnchecked;
+    CheckState checkState = CheckState::Unticked;
     bool checkEnabled = false;
 };
 

@@ -22,8 +22,8 @@ public:
 
 private:
     struct Category {
-        int state = kChecked;
-        std::map<std::string, int> items;
+        CheckState state = CheckState::Ticked;
+        std::map<std::string, CheckState> items;
     };
     std::map<std::string, Category> categories_;
 };

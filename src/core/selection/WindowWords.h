@@ -4,7 +4,7 @@
 // first words ("Run at start", "Hide Dock icon"); and what the window says when the home
 // folder could not be opened.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 
 #include <optional>
 #include <string>

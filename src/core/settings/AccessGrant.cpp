@@ -1,6 +1,6 @@
 #include "core/settings/AccessGrant.h"
 
-#include "core/platform/TrailingSlash.h"
+#include "core/volume/Paths.h"
 #include "core/settings/SettingsModel.h"
 
 namespace sweepora {

@@ -2,9 +2,9 @@
 // The home-folder and whole-disk grants: which folders the pick may confirm, storing the
 // pick as a bookmark, and switching the stored grant on again at start.
 
-#include "core/platform/Bookmarks.h"
-#include "core/platform/UserDefaults.h"
-#include "core/platform/Volume.h"
+#include "core/system/Bookmarks.h"
+#include "core/system/UserDefaults.h"
+#include "core/volume/Volume.h"
 
 #include <optional>
 #include <string>

@@ -2,7 +2,7 @@
 // The three user settings (hourly sweep, start at login, Dock icon): their stored keys, the
 // first-start defaults, what each toggle stores, and what the hourly timer does on a switch.
 
-#include "core/platform/UserDefaults.h"
+#include "core/system/UserDefaults.h"
 
 #include <chrono>
 #include <string>

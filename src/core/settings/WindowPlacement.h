@@ -3,7 +3,7 @@
 // or the size it prefers, centred; in every case no smaller than its content needs where the
 // screen allows, and wholly inside the screen's available area (the task bar left free).
 
-#include "core/platform/UserDefaults.h"
+#include "core/system/UserDefaults.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,7 @@
 // names.
 
 #include "core/keep/KeepList.h"
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 #include "core/scan/ScanDriver.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // The application's whole-disk grant: checkForHDAccess asks, with the "Access Alert",
 // whether to grant the volume's "/", and the picker stores it as both grants.
 
-#include "core/platform/SystemLog.h"
+#include "core/system/SystemLog.h"
 #include "core/settings/AccessGrant.h"
 #include "gui/app/ShellAlert.h"
 

@@ -1,11 +1,11 @@
 #include "gui/app/AppDelegate.h"
 
-#include "core/platform/VolumeChoice.h"
+#include "core/volume/VolumeChoice.h"
 
 #include "core/adult/SweepTick.h"
 #include "core/adult/WordList.h"
-#include "core/platform/Bookmarks.h"
-#include "core/platform/LoginItems.h"
+#include "core/system/Bookmarks.h"
+#include "core/system/LoginItems.h"
 #include "core/clean/CleanSummary.h"
 #include "core/forget/MatchedSites.h"
 #include "core/settings/AccessGrant.h"
@@ -13,7 +13,7 @@
 
 #include "gui/app/AccessController.h"
 #include "gui/app/CrashHandler.h"
-#include "gui/app/NotAccessVC.h"
+#include "gui/app/AccessWindow.h"
 #include "gui/app/QSettingsUserDefaults.h"
 #include "gui/app/SettingsBox.h"
 #include "gui/app/SettingsController.h"
@@ -66,7 +66,7 @@ struct AppDelegate::Shell {
     StatusMenu statusMenu;
     SweepTick sweep;
     std::unique_ptr<SettingsController> settings;
-    QPointer<NotAccessVC> notAccessWindow;
+    QPointer<AccessWindow> accessWindow;
 };
 
 AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
@@ -100,8 +100,8 @@ AppDelegate::AppDelegate(DesktopOptions options, QObject* parent)
 
 AppDelegate::~AppDelegate()
 {
-    if (shell_ && shell_->notAccessWindow)
-        delete shell_->notAccessWindow.data();
+    if (shell_ && shell_->accessWindow)
+        delete shell_->accessWindow.data();
     if (dismissObserver_)
         NotificationCenter::defaultCenter().removeObserver(dismissObserver_);
     delete browserWindow_.data();
@@ -127,18 +127,18 @@ void AppDelegate::installShell()
     // The grant is a real restriction: without it the file layer removes nothing.
     isUserDirAccessible = [this] { return shell_->grant.isUserDirAccessible(); };
     makeUIForSelection = [this] {
-        auto* access = new NotAccessVC(shell_->grant, *log_);
+        auto* access = new AccessWindow(shell_->grant, *log_);
         access->setAttribute(Qt::WA_DeleteOnClose, false);
         access->setDelegate([this] { openMainWindow(); });
-        shell_->notAccessWindow = access;
+        shell_->accessWindow = access;
         access->show();
         access->raise();
         access->activateWindow();
     };
     closeAccessWindow = [this] {
-        if (shell_->notAccessWindow) {
-            shell_->notAccessWindow->hide();
-            shell_->notAccessWindow->deleteLater();
+        if (shell_->accessWindow) {
+            shell_->accessWindow->hide();
+            shell_->accessWindow->deleteLater();
         }
     };
 }
@@ -157,7 +157,7 @@ void AppDelegate::applicationDidFinishLaunching()
     else if (makeUIForSelection)
         makeUIForSelection();
     // 6. The running-browsers panel's close button.
-    dismissObserver_ = NotificationCenter::defaultCenter().addObserver("DismissPanel", [this] { disMissPanel(); });
+    dismissObserver_ = NotificationCenter::defaultCenter().addObserver("DismissPanel", [this] { dismissPanel(); });
     // 7. Nothing in this front end prints, so there is no print item to disable.
 }
 
@@ -222,7 +222,7 @@ void AppDelegate::makeUIForApp()
     connect(quit, &QShortcut::activated, qApp, &QApplication::quit);
 
     window_ = window;
-    tools_->viewDidLoad();
+    tools_->setUpView();
     placeMainWindow(window);
     window->show();
     window->raise();
@@ -319,8 +319,8 @@ void AppDelegate::applicationShouldHandleReopen()
 {
     if (window_)
         bringToFront(window_);
-    else if (shell_ && shell_->notAccessWindow)
-        bringToFront(shell_->notAccessWindow);
+    else if (shell_ && shell_->accessWindow)
+        bringToFront(shell_->accessWindow);
 }
 
 void AppDelegate::getHelp()
@@ -330,7 +330,7 @@ void AppDelegate::getHelp()
 
 std::string AppDelegate::confirmationSummary() const
 {
-    return tools_ ? confirmationSummaryText(summarizeSelection(tools_->availbleApp())) : std::string();
+    return tools_ ? confirmationSummaryText(summarizeSelection(tools_->availableApps())) : std::string();
 }
 
 std::unique_ptr<QMessageBox> AppDelegate::makeAlert(const std::string& informative, const std::string& message,
@@ -409,7 +409,7 @@ void AppDelegate::reloadPanel(const std::vector<RunningBrowserEntry>& entries)
         browserView_->setBrowserList(entries);
 }
 
-void AppDelegate::disMissPanel()
+void AppDelegate::dismissPanel()
 {
     if (browserWindow_)
         browserWindow_->endSheet();

@@ -3,10 +3,10 @@
 // and the confirmation alert, and help. It is the guard's front end for the window.
 
 #include "core/clean/BrowserGuard.h"
-#include "core/platform/NotificationCenter.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
-#include "core/platform/Volume.h"
+#include "core/system/NotificationCenter.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
+#include "core/volume/Volume.h"
 #include "core/clean/DesktopCleanSink.h"
 #include "gui/app/QtDispatch.h"
 #include "gui/app/QtWorkspace.h"
@@ -91,7 +91,7 @@ public:
     bool confirm(const std::string& informativeText, const std::string& messageText) override;
     void displayPanel(const std::vector<RunningBrowserEntry>& entries) override;
     void reloadPanel(const std::vector<RunningBrowserEntry>& entries) override;
-    void disMissPanel() override;
+    void dismissPanel() override;
 
     // Places the shell's own parts plug into; each runs at its step of the launch.
     std::function<void()> startCrashReporting;  // crash handler, started before anything else

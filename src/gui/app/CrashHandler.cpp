@@ -1,6 +1,6 @@
 #include "gui/app/CrashHandler.h"
 
-#include "core/platform/UserFolders.h"
+#include "core/volume/UserFolders.h"
 
 #include <execinfo.h>
 #include <fcntl.h>

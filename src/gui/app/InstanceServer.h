@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/platform/InstanceChannel.h"
+#include "core/system/InstanceChannel.h"
 
 namespace sweepora::gui {
 

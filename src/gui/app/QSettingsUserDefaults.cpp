@@ -1,6 +1,6 @@
 #include "gui/app/QSettingsUserDefaults.h"
 
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 
 namespace sweepora::gui {
 

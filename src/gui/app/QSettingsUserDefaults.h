@@ -2,7 +2,7 @@
 // The user's settings on disk: QSettings of organisation "co.quillmere", application
 // "Sweepora" ($XDG_CONFIG_HOME/co.quillmere/Sweepora.conf).
 
-#include "core/platform/UserDefaults.h"
+#include "core/system/UserDefaults.h"
 
 #include <QSettings>
 

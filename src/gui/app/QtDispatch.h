@@ -2,8 +2,8 @@
 // The core's main queue on the Qt event loop: tasks queued on the application object,
 // delays as single-shot timers, the worker queue as a WorkerPool.
 
-#include "core/platform/Dispatch.h"
-#include "core/platform/WorkerPool.h"
+#include "core/threads/Dispatch.h"
+#include "core/threads/WorkerPool.h"
 
 namespace sweepora::gui {
 

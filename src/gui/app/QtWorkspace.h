@@ -3,7 +3,7 @@
 // through the desktop, and the icons of application bundles (looked up in gui/ui/Images.h).
 
 #include "core/browsers/BrowserRegistry.h"
-#include "core/platform/Workspace.h"
+#include "core/system/Workspace.h"
 
 #include <QIcon>
 

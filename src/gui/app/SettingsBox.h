@@ -3,7 +3,7 @@
 // the task bar entry (the Dock icon), kept in step with the settings controller, in the words
 // of the desktop it runs on.
 
-#include "core/platform/Volume.h"
+#include "core/volume/Volume.h"
 #include "core/selection/WindowWords.h"
 
 #include <QGroupBox>

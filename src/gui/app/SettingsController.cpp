@@ -1,6 +1,6 @@
 #include "gui/app/SettingsController.h"
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/ui/TaskbarEntry.h"
 #include "gui/ui/WindowFront.h"
 
@@ -37,7 +37,7 @@ void SettingsController::makeAppChanges()
 void SettingsController::applySettings()
 {
     model_.applyStoredSettings();
-    seticonShow(model_.dockIcon());
+    setIconShown(model_.dockIcon());
     setStartAtLoginEnabled(model_.runOnStart());
     realTimeScanning(model_.isRealTimeProtectionON());
     makeStatusChanges();
@@ -73,7 +73,7 @@ void SettingsController::runAtStartupChange(bool boxChecked)
 void SettingsController::hideDockChange(bool hideBoxChecked)
 {
     model_.setHideDockBox(hideBoxChecked);
-    seticonShow(model_.dockIcon());
+    setIconShown(model_.dockIcon());
 }
 
 void SettingsController::realTimeScanning(bool start)
@@ -105,7 +105,7 @@ void SettingsController::setStartAtLoginEnabled(bool enabled)
     hooks_.alert("Error", QString::fromStdString(SettingsModel::loginItemErrorText(enabled)), {"ok"});
 }
 
-void SettingsController::seticonShow(bool show)
+void SettingsController::setIconShown(bool show)
 {
     // Regular: the window has a task-bar entry. Accessory: it skips the task bar and the
     // pager, but only where the tray item can bring it back; without a tray it stays listed.

@@ -3,7 +3,7 @@
 // view loads, runs the hourly real-time timer, registers the login item, switches the task
 // bar entry (the Dock icon) and keeps the status menu in step.
 
-#include "core/platform/LoginItems.h"
+#include "core/system/LoginItems.h"
 #include "core/settings/SettingsModel.h"
 #include "gui/app/ShellAlert.h"
 #include "gui/app/StatusMenu.h"
@@ -52,7 +52,7 @@ public:
 
     void realTimeScanning(bool start);
     void setStartAtLoginEnabled(bool enabled);
-    void seticonShow(bool show);
+    void setIconShown(bool show);
     // The task-bar entry may only go where the tray item is a way back to the window.
     [[nodiscard]] bool canHideTaskbarEntry() const { return hooks_.trayAvailable(); }
 

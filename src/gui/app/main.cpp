@@ -2,10 +2,10 @@
 // `sweepora` with no subcommand starts it in its own place with the same arguments, which it
 // has checked already; they are read here again.
 
-#include "core/platform/HomeFolder.h"
-#include "core/platform/InstanceChannel.h"
-#include "core/platform/Volume.h"
-#include "core/platform/VolumeChoice.h"
+#include "core/volume/HomeFolder.h"
+#include "core/system/InstanceChannel.h"
+#include "core/volume/Volume.h"
+#include "core/volume/VolumeChoice.h"
 #include "gui/app/AppDelegate.h"
 #include "gui/app/InstanceServer.h"
 

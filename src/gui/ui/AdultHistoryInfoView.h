@@ -3,8 +3,8 @@
 // the layout the window works on; and, with the settings the keep list is kept in, the switch
 // that has a clean forget the sites of the addresses it removed as well.
 
-#include "core/platform/UserDefaults.h"
-#include "core/platform/Volume.h"
+#include "core/system/UserDefaults.h"
+#include "core/volume/Volume.h"
 
 #include <QCheckBox>
 #include <QWidget>

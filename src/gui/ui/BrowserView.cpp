@@ -1,6 +1,6 @@
 #include "gui/ui/BrowserView.h"
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 #include "gui/ui/Images.h"
 
 #include <QHBoxLayout>

@@ -98,7 +98,7 @@ CustomWindow::CustomWindow(QWidget* contentView, QWidget* parent) : QWidget(pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    lights_ = new WindowLightVIew(this);
+    lights_ = new WindowLightView(this);
     lights_->move(6, 4);
     install(contentView ? contentView : new QWidget, 6.0);
 }

@@ -5,7 +5,7 @@
 // distance with the button held (a click or a tap moves nothing). Unless its size is fixed it
 // is resized by its edges.
 
-#include "gui/ui/WindowLightVIew.h"
+#include "gui/ui/WindowLightView.h"
 
 #include <QColor>
 #include <QPoint>
@@ -28,7 +28,7 @@ public:
     [[nodiscard]] QWidget* contentView() const { return content_; }
     [[nodiscard]] qreal contentCornerRadius() const { return radius_; }
 
-    [[nodiscard]] WindowLightVIew* windowLights() const { return lights_; }
+    [[nodiscard]] WindowLightView* windowLights() const { return lights_; }
     // Where the strip sits, from the window's top-left corner.
     void setWindowLightsOrigin(const QPoint& origin);
 
@@ -82,7 +82,7 @@ private:
     void updateMask();
 
     QPointer<QWidget> content_;
-    WindowLightVIew* lights_ = nullptr;
+    WindowLightView* lights_ = nullptr;
     qreal radius_ = 6.0;
     bool following_ = false;
     QPoint pressOffset_;

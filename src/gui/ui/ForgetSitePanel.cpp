@@ -1,7 +1,7 @@
 #include "gui/ui/ForgetSitePanel.h"
 
 #include "core/forget/SiteMatch.h"
-#include "core/platform/ByteCountFormatter.h"
+#include "core/model/ByteCountFormatter.h"
 #include "gui/ui/ConfirmationBox.h"
 #include "gui/ui/DialogWindow.h"
 

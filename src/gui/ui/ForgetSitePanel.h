@@ -9,7 +9,7 @@
 #include "core/forget/SiteForget.h"
 #include "core/keep/KeepList.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/Dispatch.h"
+#include "core/threads/Dispatch.h"
 #include "gui/ui/CookieSiteList.h"
 #include "gui/ui/SiteField.h"
 

@@ -11,7 +11,7 @@
 
 namespace sweepora::gui {
 
-// An image resource compiled into the program ("Browser_ext", "DetatilsButton"...); a null
+// An image resource compiled into the program ("Browser_ext", "DetailsButton"...); a null
 // icon when there is none.
 [[nodiscard]] QIcon imageNamed(const std::string& name);
 // The icon of an application the program has no drawing of: the desktop theme's, else the

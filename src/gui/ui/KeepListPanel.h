@@ -7,7 +7,7 @@
 
 #include "core/keep/KeepList.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/UserDefaults.h"
+#include "core/system/UserDefaults.h"
 #include "gui/ui/CookieSiteList.h"
 #include "gui/ui/SiteField.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The spinner of the main view (scannignIndicator): a ring of fading bars that turns while
+// The spinner of the main view (scanningIndicator): a ring of fading bars that turns while
 // animating and is hidden when stopped.
 
 #include <QTimer>

@@ -10,7 +10,7 @@
 #include "core/forget/MatchedSites.h"
 #include "core/forget/SiteMatch.h"
 #include "core/selection/RowContents.h"
-#include "core/selection/TableHeights.h"
+#include "core/view/TableHeights.h"
 #include "core/selection/TickRules.h"
 #include "gui/ui/AdultHistoryInfoView.h"
 #include "gui/ui/CellTable.h"
@@ -61,7 +61,7 @@ ToolsViewController::ToolsViewController(ToolsEnvironment environment, QWidget* 
       toolsTable(new CellTable(1)),
       selectionView(nullptr),
       removeButton(new QPushButton(QStringLiteral("Remove"))),
-      scannignIndicator(new ProgressSpinner),
+      scanningIndicator(new ProgressSpinner),
       statusText(new ElidedLabel),
       settingsBox(new QFrame),
       btnRefresh(new QPushButton(QStringLiteral("Rescan"))),
@@ -100,7 +100,7 @@ void ToolsViewController::layOutViews()
     setObjectName(QStringLiteral("ToolsViewController"));
     toolsTable->setObjectName(QStringLiteral("toolsTable"));
     removeButton->setObjectName(QStringLiteral("removeButton"));
-    scannignIndicator->setObjectName(QStringLiteral("scannignIndicator"));
+    scanningIndicator->setObjectName(QStringLiteral("scanningIndicator"));
     settingsBox->setObjectName(QStringLiteral("settingsBox"));
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     keepListButton->setObjectName(QStringLiteral("keepListButton"));
@@ -223,7 +223,7 @@ void ToolsViewController::layOutViews()
     settingsRow->addWidget(selectionTotal);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
-    actions->addWidget(scannignIndicator);
+    actions->addWidget(scanningIndicator);
     actions->addWidget(statusText, 1);
     actions->addLayout(footerButtons_);
     auto* footer = new QVBoxLayout;
@@ -354,7 +354,7 @@ void ToolsViewController::wireTables()
         return cell;
     };
     details->fillCell = [this](QWidget* cell, int row) { fillDetailsCell(static_cast<ToolsSelectionCell*>(cell), row); };
-    connect(selectionView->doneButton, &QPushButton::clicked, this, &ToolsViewController::doneActionFromselectionView);
+    connect(selectionView->doneButton, &QPushButton::clicked, this, &ToolsViewController::doneActionFromSelectionView);
 }
 
 void ToolsViewController::wireDriverAndClean()
@@ -364,18 +364,18 @@ void ToolsViewController::wireDriverAndClean()
         setHeightDetails();
     };
     driver_.startSpinner = [this] {
-        scannignIndicator->startAnimation();
+        scanningIndicator->startAnimation();
         updateStatus();
     };
     driver_.stopSpinner = [this] {
-        scannignIndicator->stopAnimation();
+        scanningIndicator->stopAnimation();
         updateStatus();
     };
     driver_.log = &env_.log;
     driver_.scanFinished = [this] {
         ticksToRestore_.reset();
         // What the list names now, to notice when another program changes it.
-        stamps_ = PathStamps::of(listedPaths(driver_.availbleApp()));
+        stamps_ = PathStamps::of(listedPaths(driver_.availableApps()));
         reloadTableAndUI();
         sayWhatStayed();
     };
@@ -389,14 +389,14 @@ void ToolsViewController::wireDriverAndClean()
     // second clean over the same records.
     cleanController_.startSpinner = [this] {
         cleanPending_ = true;
-        sizesBeforeClean_ = tickedSizes(driver_.availbleApp());
+        sizesBeforeClean_ = tickedSizes(driver_.availableApps());
         lastResult_.clear();
-        scannignIndicator->startAnimation();
+        scanningIndicator->startAnimation();
         reloadTableAndUI();
     };
     cleanController_.stopSpinner = [this] {
         cleanPending_ = false;
-        scannignIndicator->stopAnimation();
+        scanningIndicator->stopAnimation();
     };
     cleanController_.runClean = [this](std::function<void()> clean, std::function<void()> done) {
         clean = withMatchedSitesForgotten(std::move(clean));
@@ -426,7 +426,7 @@ ToolsViewController::~ToolsViewController()
     }
 }
 
-void ToolsViewController::viewDidLoad()
+void ToolsViewController::setUpView()
 {
     // The settings box appears once the settings have been applied.
     settingsBox->hide();
@@ -449,7 +449,7 @@ void ToolsViewController::viewDidLoad()
     dismissObserver_ = NotificationCenter::defaultCenter().addObserver("DismissPanel", [this] { retryForget_ = nullptr; });
 
     reloadKeepList();
-    driver_.resetAndAddavailbleApplications();
+    driver_.resetAndAddAvailableApplications();
     updateStatus();
 }
 
@@ -463,15 +463,15 @@ void ToolsViewController::reloadSettingsUI()
 int ToolsViewController::numberOfRowsInTableView(const CellTable* table) const
 {
     if (table == toolsTable)
-        return static_cast<int>(driver_.availbleApp().size());
+        return static_cast<int>(driver_.availableApps().size());
     if (selectionView && table == selectionView->table)
-        return toolsSelectedDic_ ? static_cast<int>(toolsSelectedDic_->items().size()) : 0;
+        return toolsSelectedDic_ ? static_cast<int>(toolsSelectedDic_->items.size()) : 0;
     return 0;
 }
 
 void ToolsViewController::fillCategoryCell(ToolsCell* cell, int row)
 {
-    const auto& list = driver_.availbleApp();
+    const auto& list = driver_.availableApps();
     const ScanCategory* category = row < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(row)].get() : nullptr;
     cell->apply(categoryRowContents(category, env_.volume.layout()));
     cell->checkBox->setProperty("tag", row);
@@ -481,8 +481,8 @@ void ToolsViewController::fillCategoryCell(ToolsCell* cell, int row)
 void ToolsViewController::fillDetailsCell(ToolsSelectionCell* cell, int row)
 {
     const ScanItem* item = nullptr;
-    if (toolsSelectedDic_ && row < static_cast<int>(toolsSelectedDic_->items().size()))
-        item = toolsSelectedDic_->items()[static_cast<std::size_t>(row)].get();
+    if (toolsSelectedDic_ && row < static_cast<int>(toolsSelectedDic_->items.size()))
+        item = toolsSelectedDic_->items[static_cast<std::size_t>(row)].get();
     cell->apply(detailsRowContents(item));
     cell->checkBox->setProperty("tag", row);
 }
@@ -499,7 +499,7 @@ ToolsSelectionCell* ToolsViewController::detailsCell(int row) const
 
 void ToolsViewController::checkBoxAction(int row)
 {
-    auto& list = driver_.availbleApp();
+    auto& list = driver_.availableApps();
     ToolsCell* cell = categoryCell(row);
     if (!cell || row < 0 || row >= static_cast<int>(list.size()))
         return;
@@ -509,12 +509,12 @@ void ToolsViewController::checkBoxAction(int row)
 
 void ToolsViewController::showDetailsFor(int row)
 {
-    auto& list = driver_.availbleApp();
+    auto& list = driver_.availableApps();
     if (row < 0 || row >= static_cast<int>(list.size()))
         return;
     toolsSelectedDic_ = list[static_cast<std::size_t>(row)];
     selectionView->setGeometry(rect());
-    selectionView->titleText->setText(QString::fromStdString(toolsSelectedDic_->name()));
+    selectionView->titleText->setText(QString::fromStdString(toolsSelectedDic_->name));
     selectionView->show();
     selectionView->raise();
     toolsTable->verticalScrollBar()->setValue(8);
@@ -532,18 +532,18 @@ void ToolsViewController::showDetailsFor(int row)
 void ToolsViewController::selectionCheckBoxAction(int row)
 {
     ToolsSelectionCell* cell = detailsCell(row);
-    if (!toolsSelectedDic_ || !cell || row < 0 || row >= static_cast<int>(toolsSelectedDic_->items().size()))
+    if (!toolsSelectedDic_ || !cell || row < 0 || row >= static_cast<int>(toolsSelectedDic_->items.size()))
         return;
     sweepora::selectionCheckBoxAction(*toolsSelectedDic_, static_cast<std::size_t>(row), cell->checkBox->state());
     selectionView->table->reloadData();
     updateSelectionTotal();
 }
 
-void ToolsViewController::doneActionFromselectionView()
+void ToolsViewController::doneActionFromSelectionView()
 {
     selectionView->hide();
     if (toolsSelectedDic_)
-        sweepora::doneActionFromselectionView(*toolsSelectedDic_);
+        sweepora::doneActionFromSelectionView(*toolsSelectedDic_);
     reloadTableAndUI();
     // The keyboard goes on where it left the table.
     if (ToolsCell* cell = categoryCell(detailsOpenedFrom_); cell && cell->detailsButton->isEnabled())
@@ -600,7 +600,7 @@ void ToolsViewController::rescanKeepingTicks()
 {
     if (driver_.isScanRunningForDetails() || cleaning_ || cleanPending_)
         return;
-    ticksToRestore_ = TickMemory::of(driver_.availbleApp());
+    ticksToRestore_ = TickMemory::of(driver_.availableApps());
     ticksRestoredUpTo_ = 0;
     refreshBrowserData();
 }
@@ -609,7 +609,7 @@ void ToolsViewController::restoreTicks()
 {
     if (!ticksToRestore_)
         return;
-    auto& list = driver_.availbleApp();
+    auto& list = driver_.availableApps();
     // The list is emptied at the rescan's start and grows one category at a time.
     if (list.size() < ticksRestoredUpTo_)
         ticksRestoredUpTo_ = 0;
@@ -625,7 +625,7 @@ void ToolsViewController::rescanIfDataChanged()
     if (!driver_.scanningDone() || driver_.isScanRunningForDetails() || cleaning_ || cleanPending_ ||
         selectionView->isVisible() || QApplication::activeModalWidget())
         return;
-    if (PathStamps::of(listedPaths(driver_.availbleApp())) == stamps_)
+    if (PathStamps::of(listedPaths(driver_.availableApps())) == stamps_)
         return;
     rescanKeepingTicks();
 }
@@ -642,7 +642,7 @@ void ToolsViewController::cancelClean()
 
 void ToolsViewController::setHeightDetails()
 {
-    const std::size_t n = driver_.availbleApp().size();
+    const std::size_t n = driver_.availableApps().size();
     toolsTable->setVisible(!isCategoryTableHidden(n));
     emptyText_->setVisible(isCategoryTableHidden(n));
     // The height the rows need; the area itself follows the window and scrolls when shorter.
@@ -655,7 +655,7 @@ void ToolsViewController::reloadTableAndUI()
     toolsTable->reloadData();
     // New rows join Tab's round where they stand: after the rows above, before the footer.
     setTabOrderInReadingOrder(this);
-    removeButton->setEnabled(isRemoveButtonEnabled(driver_.availbleApp()) && !driver_.isScanRunningForDetails() &&
+    removeButton->setEnabled(isRemoveButtonEnabled(driver_.availableApps()) && !driver_.isScanRunningForDetails() &&
                              !cleaning_ && !cleanPending_);
     updateSelectionTotal();
     updateStatus();
@@ -663,7 +663,7 @@ void ToolsViewController::reloadTableAndUI()
 
 void ToolsViewController::updateSelectionTotal()
 {
-    const CleanSummary summary = summarizeSelection(driver_.availbleApp());
+    const CleanSummary summary = summarizeSelection(driver_.availableApps());
     selectionTotal->setText(driver_.isScanRunningForDetails() && summary.items == 0
                                 ? QString()
                                 : QString::fromStdString(selectionTotalText(summary)));
@@ -683,7 +683,7 @@ void ToolsViewController::sayWhatStayed()
     // What the clean removed is what its rescan no longer finds.
     if (sizesBeforeClean_) {
         const auto before = std::exchange(sizesBeforeClean_, std::nullopt);
-        lastResult_ = QString::fromStdString(cleanResultText(removedBytes(*before, driver_.availbleApp()),
+        lastResult_ = QString::fromStdString(cleanResultText(removedBytes(*before, driver_.availableApps()),
                                                              notCleaned_.size(), cleanController_.lastCleanCancelled()));
         updateStatus();
     }
@@ -735,7 +735,7 @@ void ToolsViewController::showKeepList()
 {
     if (!env_.keepList || !env_.keepListDefaults)
         return;
-    auto* panel = new KeepListPanel(*env_.keepListDefaults, cookieSitesOfScan(driver_.availbleApp(), driver_.homeUrl()),
+    auto* panel = new KeepListPanel(*env_.keepListDefaults, cookieSitesOfScan(driver_.availableApps(), driver_.homeUrl()),
                                     window());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     auto changed = std::make_shared<bool>(false);
@@ -758,7 +758,7 @@ void ToolsViewController::showForgetSite()
     reloadKeepList();
     // What the forget reads is copied here, where the scan's list may be read; the preview and
     // the forget run on a worker.
-    auto sources = std::make_shared<const ForgetSources>(forgetSourcesOf(driver_.availbleApp()));
+    auto sources = std::make_shared<const ForgetSources>(forgetSourcesOf(driver_.availableApps()));
     ForgetSiteWork work;
     work.run = [sources, &files = env_.fileManager, &log = env_.log,
                 home = driver_.homeUrl()](const KeepList& sites, ForgetOptions options, bool write) {
@@ -767,11 +767,11 @@ void ToolsViewController::showForgetSite()
         SiteForget forget(match, files, history, home, options);
         return write ? forget.forget(*sources) : forget.preview(*sources);
     };
-    work.browsersQuit = [this, browsers = SiteForget::browserCategories(driver_.availbleApp())](
+    work.browsersQuit = [this, browsers = SiteForget::browserCategories(driver_.availableApps())](
                             std::function<void()> goOn) { return forgetWhenBrowsersQuit(browsers, std::move(goOn)); };
     work.keepList = env_.keepList ? env_.keepList->get() : KeepList();
     work.homeFolder = driver_.homeUrl();
-    auto* panel = new ForgetSitePanel(std::move(work), cookieSitesOfScan(driver_.availbleApp(), driver_.homeUrl()),
+    auto* panel = new ForgetSitePanel(std::move(work), cookieSitesOfScan(driver_.availableApps(), driver_.homeUrl()),
                                       env_.dispatch, window());
     panel->setAttribute(Qt::WA_DeleteOnClose);
     auto changed = std::make_shared<bool>(false);
@@ -780,7 +780,7 @@ void ToolsViewController::showForgetSite()
         // A running-browsers panel still up for the forget goes with it: its Retry would
         // otherwise be a clean's.
         if (std::exchange(retryForget_, nullptr))
-            env_.guardFrontEnd.disMissPanel();
+            env_.guardFrontEnd.dismissPanel();
         // The list shows what the forget left.
         if (*changed)
             refreshBrowserData();
@@ -804,7 +804,7 @@ bool ToolsViewController::forgetWhenBrowsersQuit(const CategoryList& browsers, s
         }
         const auto next = goOn;
         retryForget_ = nullptr;
-        env_.guardFrontEnd.disMissPanel();
+        env_.guardFrontEnd.dismissPanel();
         next();
     };
     env_.guardFrontEnd.displayPanel(entries);
@@ -822,7 +822,7 @@ std::function<void()> ToolsViewController::withMatchedSitesForgotten(std::functi
         return clean;
     auto result = std::make_shared<MatchedForget>();
     matchedForget_ = result;
-    return [clean = std::move(clean), matched, result, sources = forgetSourcesOf(driver_.availbleApp()),
+    return [clean = std::move(clean), matched, result, sources = forgetSourcesOf(driver_.availableApps()),
             keep = env_.keepList ? env_.keepList->get() : KeepList(), &progress = cleanController_.progress(),
             &files = env_.fileManager, &log = env_.log, home = driver_.homeUrl()] {
         clean();

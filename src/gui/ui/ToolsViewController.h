@@ -7,8 +7,8 @@
 #include "core/clean/CleanEngine.h"
 #include "core/clean/CleanSummary.h"
 #include "core/keep/KeepListScan.h"
-#include "core/platform/NotificationCenter.h"
-#include "core/platform/PathStamps.h"
+#include "core/system/NotificationCenter.h"
+#include "core/files/PathStamps.h"
 #include "core/selection/TickMemory.h"
 #include "core/steps/ScanSteps.h"
 
@@ -79,7 +79,7 @@ public:
 
     // The view's set-up: hides the settings box, prepares the pop-up and the details panel,
     // loads the word list, observes "RefreshBrowser" and starts the first scan.
-    void viewDidLoad();
+    void setUpView();
 
     // Table data source, by tag: 1 the category table, 2 the details table.
     [[nodiscard]] int numberOfRowsInTableView(const CellTable* table) const;
@@ -88,7 +88,7 @@ public:
     void checkBoxAction(int row);
     void showDetailsFor(int row);
     void selectionCheckBoxAction(int row);
-    void doneActionFromselectionView();
+    void doneActionFromSelectionView();
     void adultHistoryInfoClick(QWidget* button);
     void RedirectToAdwarePath();
     void cleanAndReloadData();
@@ -117,7 +117,7 @@ public:
 
     [[nodiscard]] ScanDriver& driver() { return driver_; }
     [[nodiscard]] CleanController& cleanController() { return cleanController_; }
-    [[nodiscard]] CategoryList& availbleApp() { return driver_.availbleApp(); }
+    [[nodiscard]] CategoryList& availableApps() { return driver_.availableApps(); }
     [[nodiscard]] ScanCategoryPtr toolsSelectedDic() const { return toolsSelectedDic_; }
     // The height constraint of the category table area ("height").
     [[nodiscard]] int tableAreaHeight() const { return height_; }
@@ -133,7 +133,7 @@ public:
     CellTable* toolsTable;
     SelectionView* selectionView;
     QPushButton* removeButton;
-    ProgressSpinner* scannignIndicator;
+    ProgressSpinner* scanningIndicator;
     QLabel* statusText;  // one line, elided when the text is longer
     QFrame* settingsBox;
     QPushButton* btnRefresh;

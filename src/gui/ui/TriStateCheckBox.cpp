@@ -14,25 +14,29 @@ TriStateCheckBox::TriStateCheckBox(QWidget* parent) : QCheckBox(parent)
     setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 17px; height: 17px; }"));
 }
 
-QString checkStateText(int state)
+QString checkStateText(CheckState state)
 {
-    return state == 1 ? QStringLiteral("ticked") : state == -1 ? QStringLiteral("partly ticked") : QStringLiteral("not ticked");
+    return state == CheckState::Ticked  ? QStringLiteral("ticked")
+           : state == CheckState::Mixed ? QStringLiteral("partly ticked")
+                                        : QStringLiteral("not ticked");
 }
 
-void TriStateCheckBox::setState(int state)
+void TriStateCheckBox::setState(CheckState state)
 {
-    setCheckState(state == 1 ? Qt::Checked : state == -1 ? Qt::PartiallyChecked : Qt::Unchecked);
+    setCheckState(state == CheckState::Ticked  ? Qt::Checked
+                  : state == CheckState::Mixed ? Qt::PartiallyChecked
+                                               : Qt::Unchecked);
 }
 
-int TriStateCheckBox::state() const
+CheckState TriStateCheckBox::state() const
 {
     switch (checkState()) {
     case Qt::Checked:
-        return 1;
+        return CheckState::Ticked;
     case Qt::PartiallyChecked:
-        return -1;
+        return CheckState::Mixed;
     default:
-        return 0;
+        return CheckState::Unticked;
     }
 }
 

@@ -3,7 +3,7 @@
 // becomes active, its active image while one is, and its hover image while the pointer is
 // over a strip ("MouseEnter"/"MouseExit" from any strip, so all buttons hover together).
 
-#include "core/platform/NotificationCenter.h"
+#include "core/system/NotificationCenter.h"
 
 #include <QAbstractButton>
 #include <QString>

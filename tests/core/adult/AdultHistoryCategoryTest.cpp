@@ -1,7 +1,8 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/HistoryFixtures.h"
+#include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 
 #include <algorithm>
@@ -16,16 +17,16 @@ protected:
     std::vector<std::pair<std::string, std::string>> items()
     {
         const auto category = addAdultContent(env);
-        EXPECT_EQ(category->Name, "Adult History");
-        EXPECT_EQ(category->Img->name, "adult");
-        EXPECT_EQ(category->isChecked, kChecked);
-        EXPECT_FALSE(category->Size);
-        EXPECT_FALSE(category->Type);
+        EXPECT_EQ(category->name, "Adult History");
+        EXPECT_EQ(category->image->name, "adult");
+        EXPECT_EQ(category->check, CheckState::Ticked);
+        EXPECT_FALSE(category->size);
+        EXPECT_FALSE(category->isPromotionRow());
         std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& item : category->items()) {
-            EXPECT_FALSE(item->AllList);
-            EXPECT_EQ(item->isChecked, kChecked);
-            out.emplace_back(item->NameText, item->Path.value_or("(none)"));
+        for (const auto& item : category->items) {
+            EXPECT_FALSE(test::pathsOf(*item));
+            EXPECT_EQ(item->check, CheckState::Ticked);
+            out.emplace_back(item->name, test::databaseOf(*item).value_or("(none)"));
         }
         return out;
     }
@@ -78,10 +79,10 @@ TEST_F(AdultHistoryCategoryTest, EachSafariProfileWithAHistoryHasARowNamedAfterI
                         {"Safari Adult History (Work)", v.home(work)}}));
     // The removal knows the rows by their browser and profile, not by their names.
     const auto category = addAdultContent(env);
-    for (const auto& item : category->items()) {
-        EXPECT_EQ(item->kind, ItemKind::AdultHistory);
-        EXPECT_EQ(item->browser, &safariBrowser()) << item->NameText;
-        EXPECT_EQ(item->NameText == "Safari Adult History (Work)", item->historyProfile == "Work") << item->NameText;
+    for (const auto& item : category->items) {
+        ASSERT_TRUE(item->isAdultHistory()) << item->name;
+        EXPECT_EQ(item->browser, &safariBrowser()) << item->name;
+        EXPECT_EQ(item->name == "Safari Adult History (Work)", item->history()->profile == "Work") << item->name;
     }
     // A tab database that is not one names nothing.
     v.write(tabs, "not a database");

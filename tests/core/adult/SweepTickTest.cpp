@@ -1,7 +1,7 @@
 #include "core/adult/SweepTick.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "support/DesktopBrowserHomes.h"
 #include "support/HistoryFixtures.h"
 #include "support/RecordBuilders.h"
@@ -190,12 +190,12 @@ TEST_F(SweepTickTest, CleanSelectedSubmitsOnlyTickedHistoryItems)
     SweepTick held(v.volume(), fm, workspace, queued, log, [] { return nullptr; });
     using test::historyItem;
     const auto category = test::categoryOf(
-        "Adult History", kChecked,
-        {historyItem(safariBrowser(), "/a"), historyItem(safariBrowser(), "/b", kUnchecked),
-         historyItem(firefoxBrowser(), std::nullopt),
-         historyItem(firefoxBrowser(), "/c", kChecked, ItemKind::EveryHistoryRow),
-         historyItem(chromeBrowser(), "/d", kMixed)});
-    const auto second = test::categoryOf("Adult History", kChecked, {historyItem(firefoxBrowser(), "/e")});
+        "Adult History", CheckState::Ticked,
+        {historyItem(safariBrowser(), "/a"), historyItem(safariBrowser(), "/b", CheckState::Unticked),
+         test::fileItem("Firefox Adult History", {}),
+         historyItem(firefoxBrowser(), "/c", CheckState::Ticked, HistoryRows::All),
+         historyItem(chromeBrowser(), "/d", CheckState::Mixed)});
+    const auto second = test::categoryOf("Adult History", CheckState::Ticked, {historyItem(firefoxBrowser(), "/e")});
     held.cleanSelected({category, second});
     EXPECT_EQ(queued.tasks.size(), 2u);
     EXPECT_EQ(log.lines(), Lines{"Remove Start"});

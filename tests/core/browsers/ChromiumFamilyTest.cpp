@@ -5,13 +5,13 @@
 // extensions; a clean of it; and the running-browser guard stopping that clean while it runs.
 
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/FileCleanSink.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
 #include "core/steps/ScanSteps.h"
 #include "support/CookieFixtures.h"
@@ -145,8 +145,8 @@ std::map<std::string, ScanCategoryPtr> scanned(const ScanEnv& env, std::vector<s
     for (const auto& step : scanStepsFor(env.volume.layout()))
         if (auto category = step.run(env)) {
             if (order)
-                order->push_back(category->name());
-            categories[category->name()] = category;
+                order->push_back(category->name);
+            categories[category->name] = category;
         }
     return categories;
 }
@@ -181,23 +181,22 @@ TEST(ChromiumFamily, EachMemberIsListedCleanedAndGuardedOnBothLayouts)
             for (const char* item : {"Cookies", "Visited Links", "History", "Login Data", "LastSession",
                                      "User preferences", "Favicons", "Top Sites", "Local Storage"})
                 EXPECT_TRUE(holds(names, item + suffix)) << item + suffix;
-            EXPECT_EQ(test::itemNamed(category, "Cookies" + suffix).AllList->front(), joinPath(h.profile(), "Cookies"));
-            EXPECT_TRUE(holds(*test::itemNamed(category, "History" + suffix).AllList, joinPath(h.profile(), "History")));
+            EXPECT_EQ(test::pathsOf(test::itemNamed(category, "Cookies" + suffix))->front(), joinPath(h.profile(), "Cookies"));
+            EXPECT_TRUE(holds(*test::pathsOf(test::itemNamed(category, "History" + suffix)), joinPath(h.profile(), "History")));
             const auto& caches = test::itemNamed(category, "Browser Caches");
             EXPECT_GE(*caches.bytes, 4000) << "its disk cache, where the layout keeps it";
             EXPECT_GE(*test::itemNamed(category, "Cookies" + suffix).bytes, 3000);
 
             // Its adult-history row and its extensions.
             const auto adult = categories.at("Adult History");
-            ASSERT_EQ(adult->items().size(), 1u);
-            EXPECT_EQ(adult->items()[0]->NameText, browser.adultHistoryName);
-            EXPECT_EQ(adult->items()[0]->Path, joinPath(h.profile(), "History"));
-            EXPECT_EQ(adult->items()[0]->browser, &browser);
+            ASSERT_EQ(adult->items.size(), 1u);
+            EXPECT_EQ(adult->items[0]->name, browser.adultHistoryName);
+            EXPECT_EQ(test::databaseOf(*adult->items[0]), joinPath(h.profile(), "History"));
+            EXPECT_EQ(adult->items[0]->browser, &browser);
             const auto extensions = test::itemNames(*categories.at("Browser Extensions"));
             EXPECT_TRUE(holds(extensions, browser.extensionsHeader));
             EXPECT_TRUE(holds(extensions, "Helper v1.0" + suffix));
-            EXPECT_TRUE(holds(*test::itemNamed(*categories.at("Browser Extensions"), "Reset Browsers Preferences to Defaults")
-                                   .AllList,
+            EXPECT_TRUE(holds(*test::pathsOf(test::itemNamed(*categories.at("Browser Extensions"), "Reset Browsers Preferences to Defaults")),
                               joinPath(h.profile(), "Preferences")));
 
             // While it runs, the guard stops a clean of its category or of the adult history.
@@ -211,7 +210,7 @@ TEST(ChromiumFamily, EachMemberIsListedCleanedAndGuardedOnBothLayouts)
             for (const char* selected : {browser.categoryName, kAdultHistoryCategoryName}) {
                 test::EventLog events;
                 test::RecordingGuardFrontEnd frontEnd(events);
-                EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categories.at(selected)}, frontEnd, workspace,
+                EXPECT_FALSE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(selected)}, frontEnd, workspace,
                                                              h.volume(), log))
                     << selected;
                 ASSERT_EQ(frontEnd.panel.size(), 1u) << selected;
@@ -222,13 +221,13 @@ TEST(ChromiumFamily, EachMemberIsListedCleanedAndGuardedOnBothLayouts)
             table.clear();
             test::EventLog events;
             test::RecordingGuardFrontEnd frontEnd(events);
-            ASSERT_TRUE(BrowserGuard::forceQuitBrowsers({categories.at(browser.categoryName), adult}, frontEnd,
+            ASSERT_TRUE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(browser.categoryName), adult}, frontEnd,
                                                         workspace, h.volume(), log));
             HistoryRemoval removal(std::make_shared<const WordList>(WordList{"porn"}), h.files(), log);
             FileCleanSink sink(h.files(), removal);
-            cleanItems(adult->items(), sink);
+            cleanItems(adult->items, sink);
             EXPECT_EQ(test::remainingIds(joinPath(h.profile(), "History"), "urls"), (std::vector<std::int64_t>{2}));
-            cleanItems(category.items(), sink);
+            cleanItems(category.items, sink);
             EXPECT_TRUE(sink.notCleaned().empty());
             EXPECT_FALSE(test::exists(joinPath(h.profile(), "Cookies")));
             EXPECT_FALSE(test::exists(joinPath(h.profile(), "History")));
@@ -337,10 +336,10 @@ TEST(ChromiumFamily, FlatpakAndSnapHomesAreRead)
         const auto category = browserDetails(env, browser);
         ASSERT_TRUE(category);
         const std::string cookies = opera ? "Cookies" : "Cookies (P)";
-        EXPECT_EQ(test::itemNamed(*category, cookies).AllList->front(), h.home(profile + "/Cookies"));
+        EXPECT_EQ(test::pathsOf(test::itemNamed(*category, cookies))->front(), h.home(profile + "/Cookies"));
         EXPECT_GE(*test::itemNamed(*category, "Browser Caches").bytes, 2000);
-        for (const auto& item : category->items())
-            for (const auto& path : item->AllList.value_or(std::vector<std::string>{}))
+        for (const auto& item : category->items)
+            for (const auto& path : test::pathsOf(*item).value_or(std::vector<std::string>{}))
                 EXPECT_EQ(path.find("/current/"), std::string::npos) << path;
     }
 }

@@ -9,7 +9,7 @@
 #include "core/browsers/FalkonProfiles.h"
 #include "core/browsers/Presence.h"
 #include "core/clean/BrowserGuard.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
 #include "core/steps/ScanSteps.h"
 #include "support/DesktopBrowserHomes.h"
@@ -35,7 +35,7 @@ std::map<std::string, ScanCategoryPtr> scanned(const ScanEnv& env)
     std::map<std::string, ScanCategoryPtr> categories;
     for (const auto& step : scanStepsFor(env.volume.layout()))
         if (auto category = step.run(env))
-            categories[category->name()] = category;
+            categories[category->name] = category;
     return categories;
 }
 
@@ -105,32 +105,33 @@ TEST_F(DesktopBrowsersTest, EachIsACategoryWithItsItemsAndSizes)
         EXPECT_EQ(category.browser, &c.browser);
         EXPECT_EQ(test::itemNames(category), c.items) << "one profile: its items carry no profile name";
         std::int64_t total = 0;
-        for (const auto& item : category.items()) {
-            EXPECT_EQ(item->browser, &c.browser) << item->NameText;
-            ASSERT_TRUE(item->bytes) << item->NameText;
-            EXPECT_GT(*item->bytes, 0) << item->NameText << ": something of it was written";
+        for (const auto& item : category.items) {
+            EXPECT_EQ(item->browser, &c.browser) << item->name;
+            ASSERT_TRUE(item->bytes) << item->name;
+            EXPECT_GT(*item->bytes, 0) << item->name << ": something of it was written";
             total += *item->bytes;
         }
         EXPECT_EQ(category.bytes, total) << "the sizes add up";
         for (const auto& [path, name] : c.held) {
-            const auto& list = test::itemNamed(category, name).AllList;
+            const auto list = test::pathsOf(test::itemNamed(category, name));
             ASSERT_TRUE(list) << name;
             EXPECT_NE(std::find(list->begin(), list->end(), h.home(path)), list->end()) << path << " in " << name;
         }
     }
     // Falkon's history goes by rows: browsedata.db also keeps the saved logins.
     const ScanItem& falkonHistory = test::itemNamed(*categories.at("Falkon"), "History");
-    EXPECT_EQ(falkonHistory.kind, ItemKind::EveryHistoryRow);
-    EXPECT_EQ(falkonHistory.Path, h.home(".config/falkon/profiles/default/browsedata.db"));
+    ASSERT_TRUE(falkonHistory.history());
+    EXPECT_EQ(falkonHistory.history()->rows, HistoryRows::All);
+    EXPECT_EQ(test::databaseOf(falkonHistory), h.home(".config/falkon/profiles/default/browsedata.db"));
 
     // The adult-history items, one per browser, after the other browsers'.
     const ScanCategory& adult = *categories.at(kAdultHistoryCategoryName);
     EXPECT_EQ(test::itemNames(adult),
               (Strings{"GNOME Web Adult History", "Falkon Adult History", "qutebrowser Adult History"}));
-    EXPECT_EQ(test::itemNamed(adult, "GNOME Web Adult History").Path, h.home(".local/share/epiphany/ephy-history.db"));
-    EXPECT_EQ(test::itemNamed(adult, "Falkon Adult History").Path,
+    EXPECT_EQ(test::databaseOf(test::itemNamed(adult, "GNOME Web Adult History")), h.home(".local/share/epiphany/ephy-history.db"));
+    EXPECT_EQ(test::databaseOf(test::itemNamed(adult, "Falkon Adult History")),
               h.home(".config/falkon/profiles/default/browsedata.db"));
-    EXPECT_EQ(test::itemNamed(adult, "qutebrowser Adult History").Path,
+    EXPECT_EQ(test::databaseOf(test::itemNamed(adult, "qutebrowser Adult History")),
               h.home(".local/share/qutebrowser/history.sqlite"));
 }
 
@@ -146,10 +147,10 @@ TEST_F(DesktopBrowsersTest, NoPathIsInTwoItemsAndTheSystemCachesLeaveTheirsOut)
     std::vector<std::pair<std::string, std::string>> all;  // path, item
     for (const auto& [name, category] : categories)
         if (name != kBrowserExtensionsCategoryName)
-            for (const auto& item : category->items())
-                if (item->AllList)
-                    for (const auto& path : *item->AllList)
-                        all.emplace_back(path, name + "/" + item->NameText);
+            for (const auto& item : category->items)
+                if (const FileItem* files = item->files())
+                    for (const auto& path : files->paths)
+                        all.emplace_back(path, name + "/" + item->name);
     for (std::size_t i = 0; i < all.size(); ++i)
         for (std::size_t j = 0; j < all.size(); ++j) {
             if (i == j)
@@ -157,7 +158,7 @@ TEST_F(DesktopBrowsersTest, NoPathIsInTwoItemsAndTheSystemCachesLeaveTheirsOut)
             EXPECT_FALSE(all[i].first == all[j].first || below(all[i].first, all[j].first))
                 << all[i].first << " (" << all[i].second << ") and " << all[j].first << " (" << all[j].second << ")";
         }
-    const auto& caches = *test::itemNamed(*categories.at("System"), "Applications Cache Files").AllList;
+    const auto caches = *test::pathsOf(test::itemNamed(*categories.at("System"), "Applications Cache Files"));
     EXPECT_NE(std::find(caches.begin(), caches.end(), h.home(".cache/fontconfig")), caches.end());
     EXPECT_NE(std::find(caches.begin(), caches.end(), h.home(".cache/epiphany/some-new-store")), caches.end());
     for (const char* browserCache : {".cache/epiphany", ".cache/falkon", ".cache/qutebrowser"})
@@ -219,11 +220,11 @@ TEST_F(DesktopBrowsersTest, AFlatpakKeepsItsDataBelowItsOwnFolders)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(categories.count(c.category)) << c.category;
-        const auto& list = *test::itemNamed(*categories.at(c.category), c.item).AllList;
+        const auto list = *test::pathsOf(test::itemNamed(*categories.at(c.category), c.item));
         EXPECT_NE(std::find(list.begin(), list.end(), h.home(c.path)), list.end()) << c.path;
     }
     const ScanCategory& adult = *categories.at(kAdultHistoryCategoryName);
-    EXPECT_EQ(test::itemNamed(adult, "Falkon Adult History").Path,
+    EXPECT_EQ(test::databaseOf(test::itemNamed(adult, "Falkon Adult History")),
               h.home(".var/app/org.kde.falkon/config/falkon/profiles/default/browsedata.db"));
 }
 
@@ -293,18 +294,18 @@ TEST_F(DesktopBrowsersTest, SeveralFalkonProfilesEachCarryTheirNameAndHaveTheirA
     h.write(".config/falkon/profiles/profiles.ini", "[Profiles]\nstartProfile=\"work\"\n");
     const auto categories = scanned(env);
     const ScanCategory& falkon = *categories.at("Falkon");
-    EXPECT_EQ(test::itemNamed(falkon, "Cookies (work)").AllList->front(),
+    EXPECT_EQ(test::pathsOf(test::itemNamed(falkon, "Cookies (work)"))->front(),
               h.home(".config/falkon/profiles/work/Cookies"));
-    EXPECT_EQ(test::itemNamed(falkon, "Cookies (default)").AllList->front(),
+    EXPECT_EQ(test::pathsOf(test::itemNamed(falkon, "Cookies (default)"))->front(),
               h.home(".config/falkon/profiles/default/Cookies"));
-    EXPECT_EQ(test::itemNamed(falkon, "History (work)").Path, h.home(".config/falkon/profiles/work/browsedata.db"));
-    const auto& caches = *test::itemNamed(falkon, "Browser Caches").AllList;
+    EXPECT_EQ(test::databaseOf(test::itemNamed(falkon, "History (work)")), h.home(".config/falkon/profiles/work/browsedata.db"));
+    const auto caches = *test::pathsOf(test::itemNamed(falkon, "Browser Caches"));
     for (const char* cache : {".cache/falkon/work", ".cache/falkon/default"})
         EXPECT_NE(std::find(caches.begin(), caches.end(), h.home(cache)), caches.end()) << cache;
     const ScanCategory& adult = *categories.at(kAdultHistoryCategoryName);
     EXPECT_EQ(test::itemNames(adult), (Strings{"Falkon Adult History", "Falkon Adult History (default)"}));
-    EXPECT_EQ(adult.items()[0]->Path, h.home(".config/falkon/profiles/work/browsedata.db")) << "the start profile's";
-    EXPECT_EQ(adult.items()[1]->Path, h.home(".config/falkon/profiles/default/browsedata.db"));
+    EXPECT_EQ(test::databaseOf(*adult.items[0]), h.home(".config/falkon/profiles/work/browsedata.db")) << "the start profile's";
+    EXPECT_EQ(test::databaseOf(*adult.items[1]), h.home(".config/falkon/profiles/default/browsedata.db"));
 }
 
 TEST(DesktopBrowsersGuard, EachRunsUnderItsOwnNamesAndNoEngineHelperIsOne)
@@ -371,7 +372,7 @@ TEST_F(DesktopBrowsersTest, ARunningBrowserStopsACleanOfItsCategoryAndOfTheAdult
             test::EventLog events;
             test::RecordingGuardFrontEnd frontEnd(events);
             EXPECT_FALSE(
-                BrowserGuard::forceQuitBrowsers({categories.at(selected)}, frontEnd, workspace, h.volume(), log))
+                BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(selected)}, frontEnd, workspace, h.volume(), log))
                 << selected;
             ASSERT_EQ(frontEnd.panel.size(), 1u) << selected;
             EXPECT_EQ(frontEnd.panel[0].NameBrowser, c.category);
@@ -382,14 +383,14 @@ TEST_F(DesktopBrowsersTest, ARunningBrowserStopsACleanOfItsCategoryAndOfTheAdult
                 continue;
             test::EventLog events;
             test::RecordingGuardFrontEnd frontEnd(events);
-            EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categories.at(other.category)}, frontEnd, workspace,
+            EXPECT_TRUE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(other.category)}, frontEnd, workspace,
                                                         h.volume(), log))
                 << other.category;
         }
         table.clear();
         test::EventLog events;
         test::RecordingGuardFrontEnd frontEnd(events);
-        EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categories.at(c.category)}, frontEnd, workspace, h.volume(), log));
+        EXPECT_TRUE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(c.category)}, frontEnd, workspace, h.volume(), log));
     }
 }
 

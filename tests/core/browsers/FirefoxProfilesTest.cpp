@@ -9,9 +9,10 @@
 #include "core/browsers/BrowserTable.h"
 #include "core/browsers/Presence.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
 #include "core/steps/ScanSteps.h"
+#include "support/RecordLookups.h"
 #include "support/TempLinuxHome.h"
 #include "support/TempVolume.h"
 
@@ -238,9 +239,9 @@ std::string shown(const std::string& name, const Profile& profile)
 std::vector<std::string> namesStartingWith(const ScanCategory& category, const std::string& prefix)
 {
     std::vector<std::string> names;
-    for (const auto& item : category.items())
-        if (item->NameText == prefix || item->NameText.starts_with(prefix + " ("))
-            names.push_back(item->NameText);
+    for (const auto& item : category.items)
+        if (item->name == prefix || item->name.starts_with(prefix + " ("))
+            names.push_back(item->name);
     return names;
 }
 
@@ -274,11 +275,11 @@ TEST(FirefoxProfiles, EveryProfileTheOneInUseFirstOnBothLayouts)
 
             if (browser.role == EntryRole::Browser) {
                 std::vector<std::string> cookies, histories, expectedCookies, expectedHistories;
-                for (const auto& item : category->items()) {
-                    if (item->NameText.starts_with("Cookies") && item->AllList)
-                        cookies.push_back(item->AllList->front());
-                    if (item->kind == ItemKind::EveryHistoryRow)
-                        histories.push_back(item->NameText + " " + item->Path.value_or(""));
+                for (const auto& item : category->items) {
+                    if (item->name.starts_with("Cookies") && test::pathsOf(*item))
+                        cookies.push_back(test::pathsOf(*item)->front());
+                    if ((item->history() && item->history()->rows == HistoryRows::All))
+                        histories.push_back(item->name + " " + test::databaseOf(*item).value_or(""));
                 }
                 for (const auto& profile : c.expected) {
                     expectedCookies.push_back(h.home(h.profile(profile.folder) + "/cookies.sqlite"));
@@ -292,9 +293,9 @@ TEST(FirefoxProfiles, EveryProfileTheOneInUseFirstOnBothLayouts)
                 // with their profile's.
                 std::vector<std::string> rows, expectedRows;
                 const auto adult = addAdultContent(env);
-                for (const auto& item : adult->items())
+                for (const auto& item : adult->items)
                     if (item->browser == &browser)
-                        rows.push_back(item->NameText + " " + item->Path.value_or(""));
+                        rows.push_back(item->name + " " + test::databaseOf(*item).value_or(""));
                 for (std::size_t i = 0; i < c.expected.size(); ++i)
                     expectedRows.push_back((i == 0 ? std::string(browser.adultHistoryName)
                                                    : shown(browser.adultHistoryName, c.expected[i])) +
@@ -303,9 +304,9 @@ TEST(FirefoxProfiles, EveryProfileTheOneInUseFirstOnBothLayouts)
 
                 std::vector<std::string> addOns, expectedAddOns;
                 const auto extensions = addBrowserExtensionsDetails(env);
-                for (const auto& item : extensions->items())
-                    if (item->NameText.starts_with("Add-on of "))
-                        addOns.push_back(item->NameText);
+                for (const auto& item : extensions->items)
+                    if (item->name.starts_with("Add-on of "))
+                        addOns.push_back(item->name);
                 for (const auto& profile : c.expected)
                     expectedAddOns.push_back(shown("Add-on of " + profile.folder + " v1", profile));
                 EXPECT_EQ(addOns, expectedAddOns);
@@ -324,11 +325,11 @@ TEST(FirefoxProfiles, EveryProfileTheOneInUseFirstOnBothLayouts)
             for (const auto& step : steps)
                 if (auto scanned = step.run(env)) {
                     last = scanned;
-                    for (const auto& item : scanned->items())
-                        for (const auto& path : item->AllList.value_or(std::vector<std::string>{}))
+                    for (const auto& item : scanned->items)
+                        for (const auto& path : test::pathsOf(*item).value_or(std::vector<std::string>{}))
                             EXPECT_TRUE(path.starts_with(h.home("") + "/") && path.find("outside.profile") == std::string::npos &&
                                         path.find("linked.profile") == std::string::npos)
-                                << scanned->name() << "/" << item->NameText << ": " << path;
+                                << scanned->name << "/" << item->name << ": " << path;
                 }
             ASSERT_TRUE(last);
             EXPECT_TRUE(last->isPromotionRow());

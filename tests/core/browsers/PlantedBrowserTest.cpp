@@ -3,14 +3,14 @@
 // come from that entry.
 
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/browsers/BrowserRegistry.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/browsers/ChromiumFamily.h"
 #include "core/clean/BrowserGuard.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/FileCleanSink.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/steps/ScanSteps.h"
 #include "support/HistoryFixtures.h"
 #include "support/ProcessTable.h"
@@ -53,7 +53,7 @@ std::map<std::string, ScanCategoryPtr> scanned(const ScanEnv& env)
     std::map<std::string, ScanCategoryPtr> categories;
     for (const auto& step : scanStepsFor(env.volume.layout()))
         if (auto category = step.run(env))
-            categories[category->name()] = category;
+            categories[category->name] = category;
     return categories;
 }
 
@@ -109,14 +109,14 @@ TEST_F(PlantedBrowserTest, ItsEntryAloneGivesItAStepAndACategoryFromItsFolder)
         ASSERT_TRUE(categories.count("Bravado"));
         const ScanCategory& category = *categories.at("Bravado");
         EXPECT_EQ(category.browser, &planted.entry());
-        EXPECT_EQ(category.Img->name, "app-Bravado") << "its entry's icon";
-        EXPECT_EQ(test::itemNamed(category, "Cookies (Person 1)").AllList->front(),
+        EXPECT_EQ(category.image->name, "app-Bravado") << "its entry's icon";
+        EXPECT_EQ(test::pathsOf(test::itemNamed(category, "Cookies (Person 1)"))->front(),
                   h.home(".config/bravado/Default/Cookies"));
-        const auto& caches = *test::itemNamed(category, "Browser Caches").AllList;
+        const auto caches = *test::pathsOf(test::itemNamed(category, "Browser Caches"));
         EXPECT_NE(std::find(caches.begin(), caches.end(), h.home(".cache/bravado/Default")), caches.end());
         EXPECT_GE(*category.bytes, 3000 + 2000) << "its cookies and its cache, measured";
-        for (const auto& item : category.items())
-            EXPECT_EQ(item->browser, &planted.entry()) << item->NameText;
+        for (const auto& item : category.items)
+            EXPECT_EQ(item->browser, &planted.entry()) << item->name;
     }
     EXPECT_FALSE(scanned(env).count("Bravado")) << "unregistered: no category";
 }
@@ -136,7 +136,8 @@ TEST_F(PlantedBrowserTest, ARunningProcessOfItsExecutableStopsACleanOfIt)
         SCOPED_TRACE(selected);
         test::EventLog events;
         test::RecordingGuardFrontEnd frontEnd(events);
-        EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categories.at(selected)}, frontEnd, workspace, h.volume(), log));
+        EXPECT_FALSE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at(selected)}, frontEnd, workspace,
+                                                                    h.volume(), log));
         ASSERT_EQ(frontEnd.panel.size(), 1u);
         EXPECT_EQ(frontEnd.panel[0].NameBrowser, "Bravado");
         EXPECT_EQ(frontEnd.panel[0].browser, &planted.entry());
@@ -144,7 +145,8 @@ TEST_F(PlantedBrowserTest, ARunningProcessOfItsExecutableStopsACleanOfIt)
     table.clear();
     test::EventLog events;
     test::RecordingGuardFrontEnd frontEnd(events);
-    EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categories.at("Bravado")}, frontEnd, workspace, h.volume(), log));
+    EXPECT_TRUE(BrowserGuard::confirmAndStopForRunningBrowsers({categories.at("Bravado")}, frontEnd, workspace,
+                                                               h.volume(), log));
 }
 
 TEST_F(PlantedBrowserTest, ItsHistoryRowIsInAdultHistoryAndTheCleanTakesItsAdultRows)
@@ -152,17 +154,17 @@ TEST_F(PlantedBrowserTest, ItsHistoryRowIsInAdultHistoryAndTheCleanTakesItsAdult
     const std::string history = writeProfile(h);
     const test::ScopedBrowser planted(bravado());
     const auto adult = addAdultContent(env);
-    ASSERT_FALSE(adult->items().empty());
-    const ScanItem& row = *adult->items().back();
-    EXPECT_EQ(row.NameText, "Bravado Adult History") << "last: its place is after the table's browsers";
-    EXPECT_EQ(row.Path, history);
-    EXPECT_EQ(row.kind, ItemKind::AdultHistory);
+    ASSERT_FALSE(adult->items.empty());
+    const ScanItem& row = *adult->items.back();
+    EXPECT_EQ(row.name, "Bravado Adult History") << "last: its place is after the table's browsers";
+    EXPECT_EQ(test::databaseOf(row), history);
+    EXPECT_TRUE(row.isAdultHistory());
     EXPECT_EQ(row.browser, &planted.entry());
 
     CapturingLog log;
     HistoryRemoval removal(std::make_shared<const WordList>(WordList{"porn"}), fm, log);
     FileCleanSink sink(fm, removal);
-    cleanItems({adult->items().back()}, sink);
+    cleanItems({adult->items.back()}, sink);
     EXPECT_TRUE(sink.notCleaned().empty());
     EXPECT_EQ(test::remainingIds(history, "urls"), (std::vector<std::int64_t>{2}));
     EXPECT_EQ(log.count("Bravado Deleted"), 1u);
@@ -182,10 +184,10 @@ TEST(PlantedBrowser, OnAMacVolumeItsBundleMakesItInstalledAndNamesItsIcon)
     const auto categories = scanned(env);
     ASSERT_TRUE(categories.count("Bravado"));
     const ScanCategory& category = *categories.at("Bravado");
-    EXPECT_EQ(category.Img->kind, ImageRef::Kind::BundleIcon);
-    EXPECT_EQ(category.Img->name, v.root() + "/Applications/Bravado.app");
-    EXPECT_EQ(category.Img->drawn, "app-Bravado");
-    const auto& caches = *test::itemNamed(category, "Browser Caches").AllList;
+    EXPECT_EQ(category.image->kind, ImageRef::Kind::BundleIcon);
+    EXPECT_EQ(category.image->name, v.root() + "/Applications/Bravado.app");
+    EXPECT_EQ(category.image->drawn, "app-Bravado");
+    const auto caches = *test::pathsOf(test::itemNamed(category, "Browser Caches"));
     EXPECT_NE(std::find(caches.begin(), caches.end(), v.home("Library/Caches/Bravado")), caches.end());
 }
 

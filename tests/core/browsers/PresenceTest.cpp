@@ -1,4 +1,4 @@
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/browsers/Presence.h"
 #include "support/TempVolume.h"

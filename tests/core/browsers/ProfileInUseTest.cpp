@@ -7,7 +7,7 @@
 #include "core/adult/AdultHistoryCategory.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/scan/FileScanners.h"
 #include "support/RecordLookups.h"
 #include "support/TempLinuxHome.h"
@@ -264,12 +264,13 @@ std::vector<Case> cases()
 // brackets: its "Path", else its first "AllList" path; "" without such an item.
 std::string pathOf(const ScanCategory& category, const std::string& name)
 {
-    for (const auto& item : category.items()) {
-        if (item->NameText != name && !item->NameText.starts_with(name + " ("))
+    for (const auto& item : category.items) {
+        if (item->name != name && !item->name.starts_with(name + " ("))
             continue;
-        if (item->Path)
-            return *item->Path;
-        return item->AllList && !item->AllList->empty() ? item->AllList->front() : std::string();
+        if (const auto database = test::databaseOf(*item))
+            return *database;
+        const auto files = test::pathsOf(*item);
+        return files && !files->empty() ? files->front() : std::string();
     }
     return {};
 }
@@ -290,8 +291,8 @@ TEST(ProfileInUse, TheIniFilesChooseTheProfileOnBothLayouts)
 
             const auto firefox = browserDetails(env, firefoxBrowser());
             ASSERT_TRUE(firefox);
-            ASSERT_FALSE(firefox->items().empty());
-            EXPECT_TRUE(firefox->items().front()->NameText.starts_with("Cookies")) << "the profile's items come first";
+            ASSERT_FALSE(firefox->items.empty());
+            EXPECT_TRUE(firefox->items.front()->name.starts_with("Cookies")) << "the profile's items come first";
             EXPECT_EQ(pathOf(*firefox, "Cookies"), folder + "/cookies.sqlite");
             EXPECT_EQ(pathOf(*firefox, "History"), folder + "/places.sqlite");
             if (layout == Layout::LinuxHome) {
@@ -309,7 +310,7 @@ TEST(ProfileInUse, TheIniFilesChooseTheProfileOnBothLayouts)
             ASSERT_FALSE(addOns.empty());
             EXPECT_TRUE(addOns.front().starts_with("Add-on of " + inUse + " v1")) << addOns.front();
             const auto preferences =
-                itemNamed(*extensions, "Reset Browsers Preferences to Defaults").AllList.value_or(std::vector<std::string>{});
+                test::pathsOf(itemNamed(*extensions, "Reset Browsers Preferences to Defaults")).value_or(std::vector<std::string>{});
             const auto firstPrefs = std::find_if(preferences.begin(), preferences.end(),
                                                  [](const std::string& p) { return p.ends_with("/prefs.js"); });
             ASSERT_NE(firstPrefs, preferences.end());

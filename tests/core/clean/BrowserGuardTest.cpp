@@ -11,11 +11,14 @@ namespace {
 using test::categoryOf;
 
 // Every item of the category names the same database: the guard looks only at their browsers.
-ScanCategoryPtr adultHistory(int chrome, int safari, int firefox)
+// Each flag says whether the browser's item is ticked.
+ScanCategoryPtr adultHistory(bool chrome, bool safari, bool firefox)
 {
-    return categoryOf("Adult History", kChecked,
-                      {test::historyItem(chromeBrowser(), "/db", chrome), test::historyItem(safariBrowser(), "/db", safari),
-                       test::historyItem(firefoxBrowser(), "/db", firefox)});
+    const auto tick = [](bool ticked) { return ticked ? CheckState::Ticked : CheckState::Unticked; };
+    return categoryOf("Adult History", CheckState::Ticked,
+                      {test::historyItem(chromeBrowser(), "/db", tick(chrome)),
+                       test::historyItem(safariBrowser(), "/db", tick(safari)),
+                       test::historyItem(firefoxBrowser(), "/db", tick(firefox))});
 }
 
 const Volume kVolume("/vol", "ann");
@@ -55,7 +58,8 @@ TEST_P(ForceQuit, ConfirmsThenListsTheAffectedRunningBrowsers)
     const auto& p = GetParam();
     Surroundings s(p.running);
 
-    EXPECT_EQ(BrowserGuard::forceQuitBrowsers(p.selected, s.frontEnd, s.workspace, kVolume, s.log), p.proceeds);
+    EXPECT_EQ(BrowserGuard::confirmAndStopForRunningBrowsers(p.selected, s.frontEnd, s.workspace, kVolume, s.log),
+              p.proceeds);
     EXPECT_EQ(s.frontEnd.questions, kOneQuestion);
     std::vector<std::string> expected = {"confirm"};
     if (!p.proceeds) {
@@ -91,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BrowserGuard, ACategoryThatTiesNoBrowserLooksAtNoRunningApplication)
 {
     Surroundings s({"Safari"});
-    EXPECT_TRUE(BrowserGuard::forceQuitBrowsers({categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")},
-                                                s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_TRUE(BrowserGuard::confirmAndStopForRunningBrowsers(
+        {categoryOf("Mail"), categoryOf("System"), categoryOf("Flash")}, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(s.workspace.asked, 0);
 }
 
@@ -100,7 +104,8 @@ TEST(BrowserGuard, DeclinedStopsBeforeAnyBrowserIsLookedAt)
 {
     Surroundings s({"Safari"});
     s.frontEnd.answer = false;
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers({categoryOf(safariBrowser())}, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_FALSE(BrowserGuard::confirmAndStopForRunningBrowsers({categoryOf(safariBrowser())}, s.frontEnd,
+                                                                s.workspace, kVolume, s.log));
     EXPECT_EQ(s.events.all(), std::vector<std::string>{"confirm"});
     EXPECT_EQ(s.workspace.asked, 0);
 }
@@ -122,7 +127,7 @@ TEST(BrowserGuard, RetryLooksAtBrowserCategoriesOnly)
     Surroundings s({"Safari"});
     const CategoryList selected = {categoryOf(chromeBrowser()), adultHistory(0, 1, 0)};
     // Only the Adult History category ties Safari: the first check lists it, the retry cleans.
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_FALSE(BrowserGuard::confirmAndStopForRunningBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(names(s.frontEnd.panel), std::vector<std::string>{"Safari"});
     EXPECT_TRUE(BrowserGuard::tryAgain(selected, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(s.events.all(), (std::vector<std::string>{"confirm", "display Safari"}));
@@ -132,7 +137,7 @@ TEST(BrowserGuard, RetryAfterOneOfTwoQuitListsTheOther)
 {
     Surroundings s({"Safari", "Firefox"});
     const CategoryList selected = {categoryOf(safariBrowser()), categoryOf(firefoxBrowser())};
-    EXPECT_FALSE(BrowserGuard::forceQuitBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
+    EXPECT_FALSE(BrowserGuard::confirmAndStopForRunningBrowsers(selected, s.frontEnd, s.workspace, kVolume, s.log));
     EXPECT_EQ(names(s.frontEnd.panel), (std::vector<std::string>{"Safari", "Firefox"}));
 
     s.workspace.running = {"Firefox"};

@@ -1,9 +1,10 @@
 #include "core/browsers/BrowserTable.h"
 #include "core/clean/CleanController.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "support/Gate.h"
 #include "support/RecordBuilders.h"
+#include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
 
@@ -35,7 +36,7 @@ struct Flow {
                             gate.wait();
                             --inStep;
                             return test::categoryOf(
-                                safariBrowser(), kChecked,
+                                safariBrowser(), CheckState::Ticked,
                                 {test::fileItem("History", {"/history-" + std::to_string(scans.load())})});
                         }}}};
     test::RecordingWorkspace workspace;
@@ -50,7 +51,7 @@ struct Flow {
         controller.startSpinner = [this] { events.add("spinner on"); };
         controller.stopSpinner = [this] { events.add("spinner off"); };
         driver.startSpinner = [this] { events.add("scan " + std::to_string(scans.load() + 1)); };
-        driver.resetAndAddavailbleApplications();
+        driver.resetAndAddAvailableApplications();
         finishScan();
     }
     void closeGate() { gate.close(); }
@@ -80,8 +81,8 @@ TEST(CleanController, ConfirmedCleansAfterTheDelayThenRescans)
     ASSERT_TRUE(f.dispatch.runUntil([&] { return f.scans == 2 && f.scanDone(); }, 10s));
     EXPECT_EQ(f.events.all(), (std::vector<std::string>{"scan 1", "confirm", "spinner on", "remove /history-1",
                                                         "spinner off", "scan 2"}));
-    ASSERT_EQ(f.driver.availbleApp().size(), 1u);
-    EXPECT_EQ(*f.driver.availbleApp()[0]->items()[0]->AllList, std::vector<std::string>{"/history-2"});
+    ASSERT_EQ(f.driver.availableApps().size(), 1u);
+    EXPECT_EQ(*test::pathsOf(*f.driver.availableApps()[0]->items[0]), std::vector<std::string>{"/history-2"});
 }
 
 TEST(CleanController, RunningBrowsersShowThePanelAndCleanNothing)

@@ -1,9 +1,9 @@
 #include "core/clean/CleanEngine.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/PreviewCleanSink.h"
 #include "core/clean/FileCleanSink.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
@@ -100,12 +100,12 @@ private:
 TEST(CleanEngine, SelectedCategoriesAndTickedItems)
 {
     auto a = fileItem("a", {"/a"});
-    auto b = fileItem("b", {"/b"}, kUnchecked);
-    auto mixedHeader = fileItem("header", {}, kMixed);
+    auto b = fileItem("b", {"/b"}, CheckState::Unticked);
+    auto mixedHeader = fileItem("header", {}, CheckState::Mixed);
     auto c = fileItem("c", {"/c"});
     auto promotion = test::promotionRow();
-    const CategoryList list = {categoryOf("Safari", kChecked, {a, b}), categoryOf("Chrome", kUnchecked, {c}),
-                               categoryOf("Browser Extensions", kMixed, {mixedHeader}), promotion};
+    const CategoryList list = {categoryOf("Safari", CheckState::Ticked, {a, b}), categoryOf("Chrome", CheckState::Unticked, {c}),
+                               categoryOf("Browser Extensions", CheckState::Mixed, {mixedHeader}), promotion};
 
     const auto selected = selectedCategories(list);
     ASSERT_EQ(selected.size(), 2u);
@@ -118,13 +118,13 @@ TEST(CleanEngine, SelectedCategoriesAndTickedItems)
 TEST(CleanEngine, EachKindOfItemReachesTheSinkInOrder)
 {
     const CategoryList list = {
-        categoryOf("Browser Extensions", kChecked,
+        categoryOf("Browser Extensions", CheckState::Ticked,
                    {fileItem("Safari Extensions", {}), fileItem("Ext", {"/x/ext1", "/x/ext2"}),
-                    fileItem("Unticked", {"/x/no"}, kUnchecked)}),
-        categoryOf("Adult History", kChecked,
+                    fileItem("Unticked", {"/x/no"}, CheckState::Unticked)}),
+        categoryOf("Adult History", CheckState::Ticked,
                    {historyItem(safariBrowser(), "/h/History.db"),
-                    historyItem(chromeBrowser(), "/h/Chrome", kUnchecked)}),
-        categoryOf("Odd", kChecked, {std::make_shared<ScanItem>()}),  // neither key: left alone
+                    historyItem(chromeBrowser(), "/h/Chrome", CheckState::Unticked)}),
+        categoryOf("Odd", CheckState::Ticked, {std::make_shared<ScanItem>()}),  // neither key: left alone
     };
     test::EventLog events;
     test::RecordingSink sink(events);
@@ -136,15 +136,15 @@ TEST(CleanEngine, EachKindOfItemReachesTheSinkInOrder)
 TEST(CleanEngine, TheDryRunSearchesOnlyTheHistoriesTheRemovalKnows)
 {
     const CategoryList list = {categoryOf(
-        "Adult History", kChecked,
+        "Adult History", CheckState::Ticked,
         {historyItem(firefoxBrowser(), "/p/places.sqlite"), test::unknownHistoryItem("Opera Adult History", "/o")})};
     PosixFileManager files;  // no home: the database would be refused, and the dry run says so
     CapturingLog log;
     const HistoryRemoval history(nullptr, files, log);
-    DryRunCleanSink sink(files, history);
+    PreviewCleanSink sink(files, history);
     cleanSelected(list, sink);
     ASSERT_EQ(sink.entries().size(), 1u);
-    EXPECT_EQ(sink.entries()[0], (DryRunCleanSink::Entry{DryRunCleanSink::Entry::Kind::History, "/p/places.sqlite",
+    EXPECT_EQ(sink.entries()[0], (PreviewCleanSink::Entry{PreviewCleanSink::Entry::Kind::History, "/p/places.sqlite",
                                                           "Firefox Adult History",
                                                           describe(HistoryOutcome::Refused), {}, &firefoxBrowser(),
                                                           HistoryRows::Adult}));
@@ -176,18 +176,18 @@ struct TrapVolume {
         v.write("Library/Mail/Downloads/a.pdf", "mail download");
 
         list = {
-            categoryOf("System", kChecked,
+            categoryOf("System", CheckState::Ticked,
                        {fileItem("System Cache Files", {v.home("Library/Caches")}),
                         fileItem("Trash Files", {v.home(".Trash/linkDoc"), v.home(".Trash/old.txt")}),
                         fileItem("Logs", {v.home("Library/Logs/stuck.log"), v.home("Library/Logs/after.log")}),
                         fileItem("Outside", {outside + "/direct.txt"})}),
-            categoryOf("Safari", kMixed,
-                       {fileItem("Bookmarks", {v.home("Library/Safari/Bookmarks.plist")}, kUnchecked),
-                        fileItem("Odd", {v.home("Library/Safari/keep\nme.plist")}, kUnchecked),
+            categoryOf("Safari", CheckState::Mixed,
+                       {fileItem("Bookmarks", {v.home("Library/Safari/Bookmarks.plist")}, CheckState::Unticked),
+                        fileItem("Odd", {v.home("Library/Safari/keep\nme.plist")}, CheckState::Unticked),
                         fileItem("Missing", {v.home("Library/Safari/never-there")}),
                         fileItem("History", {v.home("Library/Safari/History.db")}),
-                        fileItem("Group", {v.home("Library/Safari/LastSession.plist")}, kMixed)}),
-            categoryOf("Mail", kUnchecked, {fileItem("Mail Download", {v.home("Library/Mail/Downloads")})}),
+                        fileItem("Group", {v.home("Library/Safari/LastSession.plist")}, CheckState::Mixed)}),
+            categoryOf("Mail", CheckState::Unticked, {fileItem("Mail Download", {v.home("Library/Mail/Downloads")})}),
         };
         expectedGone = {v.home("Library/Caches"), v.home(".Trash/linkDoc"), v.home(".Trash/old.txt"),
                         v.home("Library/Logs/after.log"), v.home("Library/Safari/History.db"),
@@ -227,7 +227,7 @@ TEST(CleanEngine, TheDryRunListsWhatTheCleanRemovesAndRemovesNothing)
     OnePathFails files(posix, "");
     CapturingLog log;
     HistoryRemoval history(nullptr, files, log);
-    DryRunCleanSink dry(files, history);
+    PreviewCleanSink dry(files, history);
     cleanSelected(t.list, dry);
     EXPECT_EQ(listing(t.v.root()), before);
     EXPECT_TRUE(files.asked.empty());
@@ -261,8 +261,8 @@ TEST(CleanEngine, ACleanKilledHalfwayHasRemovedNothingUnticked)
     const std::string ticked = v.home("Library/Caches/big");
     const auto keptBefore = without(listing(v.root()), {ticked});
     const CategoryList list = {categoryOf(
-        "System", kChecked,
-        {fileItem("Big", {ticked}), fileItem("Bookmarks", {v.home("Library/Safari/Bookmarks.plist")}, kUnchecked)})};
+        "System", CheckState::Ticked,
+        {fileItem("Big", {ticked}), fileItem("Bookmarks", {v.home("Library/Safari/Bookmarks.plist")}, CheckState::Unticked)})};
 
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);

@@ -2,14 +2,14 @@
 // advances, and a cancel given after a number of entries, which stops the removal between
 // entries and leaves the rest as it was.
 
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/clean/CleanController.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/CleanProgress.h"
 #include "core/clean/FileCleanSink.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
+#include "core/system/SystemLog.h"
 #include "support/RecordBuilders.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
@@ -219,7 +219,10 @@ struct CancellingSink final : CleanSink {
         if (path == cancelAfter)
             cancel();
     }
-    void removeHistory(const ScanItem& item) override { inner.removeHistory(item); }
+    void removeHistory(const ScanItem& item, const HistoryItem& history) override
+    {
+        inner.removeHistory(item, history);
+    }
     std::vector<NotCleaned> takeNotCleaned() override { return inner.takeNotCleaned(); }
 };
 
@@ -236,7 +239,7 @@ TEST(CleanProgress, ControllerCancelIsReportedAsCancelled)
     const std::string thumbnails = v.home("Thumbnails");
     ScanDriver driver{v.volume(), files, dispatch,
                       {{"System", [&](const ScanEnv&) {
-                            return test::categoryOf("System", kChecked,
+                            return test::categoryOf("System", CheckState::Ticked,
                                                     {test::fileItem("Caches", {caches}),
                                                      test::fileItem("Thumbnails", {thumbnails})});
                         }}}};
@@ -252,7 +255,7 @@ TEST(CleanProgress, ControllerCancelIsReportedAsCancelled)
     controller.cleanDelay = 0ms;
     std::optional<std::vector<NotCleaned>> stayed;
     controller.cleanFinished = [&](std::vector<NotCleaned> list) { stayed = std::move(list); };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 10s));
 
     controller.cleanAndReloadData();

@@ -22,20 +22,20 @@ ScanItemPtr sized(ScanItemPtr item, std::int64_t bytes)
 CategoryList selection()
 {
     auto header = fileItem("Google Chrome Extensions", {});
-    header->isChecked = kMixed;
+    header->check = CheckState::Mixed;
     return {
-        categoryOf("Chrome", kMixed,
+        categoryOf("Chrome", CheckState::Mixed,
                    {sized(fileItem("Cookies (Person 1)", {"/c"}), 2'000'000),
                     sized(fileItem("Login Data (Person 1)", {"/l"}), 500'000),
-                    sized(fileItem("User preferences (Person 1)", {"/p"}, kUnchecked), 100'000),
+                    sized(fileItem("User preferences (Person 1)", {"/p"}, CheckState::Unticked), 100'000),
                     sized(fileItem("Login Data (Work)", {"/l2"}), 100'000)}),
-        categoryOf("Firefox", kChecked,
+        categoryOf("Firefox", CheckState::Ticked,
                    {sized(fileItem("Login Data", {"/fl"}), 1'000'000), sized(fileItem("User preferences", {"/fp"}), 0),
                     sized(fileItem("Browser Caches", {"/fc"}), 11'000'000)}),
-        categoryOf("Safari", kChecked, {sized(fileItem("Bookmarks", {"/b"}), 4000)}),
-        categoryOf("Browser Extensions", kMixed,
+        categoryOf("Safari", CheckState::Ticked, {sized(fileItem("Bookmarks", {"/b"}), 4000)}),
+        categoryOf("Browser Extensions", CheckState::Mixed,
                    {header, sized(fileItem("AdBlock", {"/e1"}), 1000), sized(fileItem("Ghostery", {"/e2"}), 1000),
-                    sized(fileItem("Old One", {"/e3"}, kUnchecked), 1000)}),
+                    sized(fileItem("Old One", {"/e3"}, CheckState::Unticked), 1000)}),
         test::promotionRow(),
     };
 }
@@ -76,24 +76,24 @@ TEST(CleanSummary, PlainSelectionsAndEdgeCases)
     for (const char* name : {"A", "B", "C", "D", "E"})
         many.push_back(sized(fileItem(name, {"/x"}), 1000));
     const Case cases[] = {
-        {"nothing", {categoryOf("System", kUnchecked, {sized(fileItem("Trash Files", {"/t"}, kUnchecked), 5)})},
+        {"nothing", {categoryOf("System", CheckState::Unticked, {sized(fileItem("Trash Files", {"/t"}, CheckState::Unticked), 5)})},
          "Nothing is ticked", "Zero KB in 0 items will be erased for good.\nThis cannot be undone."},
-        {"caches only", {categoryOf("System", kChecked, {sized(fileItem("Trash Files", {"/t"}), 1000)})},
+        {"caches only", {categoryOf("System", CheckState::Ticked, {sized(fileItem("Trash Files", {"/t"}), 1000)})},
          "1 KB in 1 ticked item", "1 KB in 1 item will be erased for good.\nThis cannot be undone."},
-        {"a size that is a lower bound", {categoryOf("System", kChecked, {lowerBound})},
+        {"a size that is a lower bound", {categoryOf("System", CheckState::Ticked, {lowerBound})},
          "At least 3 KB in 1 ticked item", "At least 3 KB in 1 item will be erased for good.\nThis cannot be undone."},
         // The reset takes every browser's, whichever other preferences are ticked too.
         {"the preference reset",
-         {categoryOf("Firefox", kChecked, {sized(fileItem("User preferences", {"/p"}), 1000)}),
-          categoryOf("Browser Extensions", kChecked, {reset})},
+         {categoryOf("Firefox", CheckState::Ticked, {sized(fileItem("User preferences", {"/p"}), 1000)}),
+          categoryOf("Browser Extensions", CheckState::Ticked, {reset})},
          "2 KB in 2 ticked items",
          "2 KB in 2 items will be erased for good. Among it:\n\u2022 the preferences of every browser\n"
          "This cannot be undone."},
-        {"many extensions", {categoryOf("Browser Extensions", kChecked, many)}, "5 KB in 5 ticked items",
+        {"many extensions", {categoryOf("Browser Extensions", CheckState::Ticked, many)}, "5 KB in 5 ticked items",
          "5 KB in 5 items will be erased for good. Among it:\n\u2022 5 browser extensions (A, B, C and 2 more)\n"
          "This cannot be undone."},
         // A name that merely begins like a password item is not one.
-        {"look-alike names", {categoryOf("Chrome", kChecked, {sized(fileItem("Login Database Notes", {"/n"}), 1000)})},
+        {"look-alike names", {categoryOf("Chrome", CheckState::Ticked, {sized(fileItem("Login Database Notes", {"/n"}), 1000)})},
          "1 KB in 1 ticked item", "1 KB in 1 item will be erased for good.\nThis cannot be undone."},
     };
     for (const Case& c : cases) {
@@ -112,14 +112,14 @@ TEST(CleanSummary, RemovedIsWhatTheRescanNoLongerFinds)
     // After the clean: the Chrome cookies kept 200 KB (a kept site), Firefox's caches grew
     // back a little, its passwords went; the Safari category is gone from the rescan.
     const CategoryList after = {
-        categoryOf("Chrome", kChecked,
+        categoryOf("Chrome", CheckState::Ticked,
                    {sized(fileItem("Cookies (Person 1)", {"/c"}), 200'000),
                     sized(fileItem("Login Data (Person 1)", {"/l"}), 0),
                     sized(fileItem("User preferences (Person 1)", {"/p"}), 100'000),
                     sized(fileItem("Login Data (Work)", {"/l2"}), 100'000)}),
-        categoryOf("Firefox", kChecked,
+        categoryOf("Firefox", CheckState::Ticked,
                    {sized(fileItem("Login Data", {"/fl"}), 0), sized(fileItem("Browser Caches", {"/fc"}), 12'000'000)}),
-        categoryOf("Browser Extensions", kChecked, {sized(fileItem("Old One", {"/e3"}), 1000)}),
+        categoryOf("Browser Extensions", CheckState::Ticked, {sized(fileItem("Old One", {"/e3"}), 1000)}),
     };
     // 1.8 MB + 500 KB + 0 (Work's stayed) + 1 MB + 0 + 0 (the caches grew) + 4 KB + 2 KB.
     EXPECT_EQ(removedBytes(ticked, after), 1'800'000 + 500'000 + 1'000'000 + 4000 + 2000);

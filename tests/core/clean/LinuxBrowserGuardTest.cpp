@@ -43,7 +43,7 @@ TEST(LinuxBrowserGuard, LinuxCategoriesTieTheirApplications)
     const Volume mac("/", "tester");
     const CategoryList selected = {
         test::categoryOf(chromiumBrowser()), test::categoryOf(thunderbirdMail()),
-        test::categoryOf(kAdultHistoryCategoryName, kChecked,
+        test::categoryOf(kAdultHistoryCategoryName, CheckState::Ticked,
                          {test::historyItem(chromiumBrowser(), "/home/tester/.config/chromium/Default/History")})};
     const std::vector<std::string> running = {"Chromium", "Thunderbird", "Firefox"};
     std::vector<std::string> names;

@@ -1,6 +1,6 @@
 #include "core/extensions/AdwareSection.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "core/steps/ScanSteps.h"
 #include "support/TempVolume.h"
 #include "support/TestDoubles.h"
@@ -18,16 +18,14 @@ TEST(AdwareSection, EveryScanEndsWithThePromotionRowAlone)
     PosixFileManager fm;
     RunLoopDispatch dispatch;
     ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     ASSERT_TRUE(dispatch.runUntil([&] { return driver.scanningDone(); }, 20s));
-    ASSERT_FALSE(driver.availbleApp().empty());
-    const ScanCategory& last = *driver.availbleApp().back();
-    EXPECT_EQ(last.Type, "Scan");
-    EXPECT_FALSE(last.Name || last.List || last.Size || last.Img || last.isChecked || last.isEnabled ||
-                 last.isFromAdware || last.bytes);
+    ASSERT_FALSE(driver.availableApps().empty());
+    const ScanCategory& last = *driver.availableApps().back();
     EXPECT_TRUE(last.isPromotionRow());
-    for (std::size_t i = 0; i + 1 < driver.availbleApp().size(); ++i)
-        EXPECT_FALSE(driver.availbleApp()[i]->isPromotionRow());
+    EXPECT_TRUE(last.name.empty() && last.items.empty() && !last.size && !last.image && !last.bytes);
+    for (std::size_t i = 0; i + 1 < driver.availableApps().size(); ++i)
+        EXPECT_FALSE(driver.availableApps()[i]->isPromotionRow());
 }
 
 TEST(AdwareSection, TheButtonOpensTheStorePageOnly)

@@ -1,5 +1,5 @@
 #include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 
@@ -63,22 +63,23 @@ TEST_F(BrowserExtensionsCategoryTest, WithNoBrowserOnlyTheResetRow)
     v.write(chrome("Local State"), R"({"profile": {"info_cache": {"Default": {"name": "Me"}}}})");
     const auto c = addBrowserExtensionsDetails(env);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->Name, "Browser Extensions");
-    EXPECT_EQ(c->Size, "");
-    ASSERT_TRUE(c->Img);
-    EXPECT_EQ(c->Img->kind, ImageRef::Kind::Resource);
-    EXPECT_EQ(c->Img->name, "Browser_ext");
-    EXPECT_EQ(c->isChecked, kChecked);
-    EXPECT_EQ(c->isEnabled, true);
-    EXPECT_EQ(c->isFromAdware, true);
+    EXPECT_EQ(c->name, "Browser Extensions");
+    EXPECT_EQ(c->size, "");
+    ASSERT_TRUE(c->image);
+    EXPECT_EQ(c->image->kind, ImageRef::Kind::Resource);
+    EXPECT_EQ(c->image->name, "Browser_ext");
+    EXPECT_EQ(c->check, CheckState::Ticked);
+    EXPECT_EQ(c->enabled, true);
+    EXPECT_EQ(c->kind, CategoryKind::Extensions);
+    EXPECT_TRUE(c->grouped());
     EXPECT_FALSE(c->bytes);
-    ASSERT_EQ(c->items().size(), 1u);
-    const ScanItem& reset = *c->items()[0];
-    EXPECT_EQ(reset.NameText, kReset);
-    EXPECT_EQ(reset.AllList, std::vector<std::string>{});
-    EXPECT_EQ(reset.isHeader, false);
-    EXPECT_EQ(reset.isChecked, kChecked);
-    EXPECT_TRUE(reset.isEnabled);
+    ASSERT_EQ(c->items.size(), 1u);
+    const ScanItem& reset = *c->items[0];
+    EXPECT_EQ(reset.name, kReset);
+    EXPECT_EQ(test::pathsOf(reset), std::vector<std::string>{});
+    EXPECT_EQ(reset.header, true);
+    EXPECT_EQ(reset.check, CheckState::Ticked);
+    EXPECT_TRUE(reset.enabled);
     EXPECT_EQ(reset.sizeText, "");
 }
 
@@ -89,7 +90,7 @@ TEST_F(BrowserExtensionsCategoryTest, SafariWithOnlyItsOwnFilesShowsNoGroup)
     v.write("Library/Safari/Extensions/.DS_Store", "x");
     const auto c = addBrowserExtensionsDetails(env);
     EXPECT_EQ(itemNames(*c), std::vector<std::string>{kReset});
-    EXPECT_EQ(itemNamed(*c, kReset).AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, kReset)),
               std::vector<std::string>{v.home("Library/Safari/Configurations.plist.signed")}) << "listed, not tested";
 }
 
@@ -127,38 +128,38 @@ TEST_F(BrowserExtensionsCategoryTest, AllThreeBrowsersGroupedUnderHeaders)
 
     // Headers hold nothing; extension rows hold their one location.
     for (const char* header : {"Safari Extensions", "Google Chrome Extensions", "Firefox Extensions"}) {
-        EXPECT_EQ(itemNamed(*c, header).AllList, std::vector<std::string>{}) << header;
-        EXPECT_EQ(itemNamed(*c, header).isHeader, false) << header;
+        EXPECT_EQ(test::pathsOf(itemNamed(*c, header)), std::vector<std::string>{}) << header;
+        EXPECT_EQ(itemNamed(*c, header).header, true) << header;
     }
-    EXPECT_EQ(itemNamed(*c, "Ad Shield").AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, "Ad Shield")),
               std::vector<std::string>{v.home("Library/Safari/Extensions/Ad Shield.safariextz")});
-    EXPECT_EQ(itemNamed(*c, "Ad Shield").isHeader, true);
+    EXPECT_EQ(itemNamed(*c, "Ad Shield").header, false);
     // Both versions remove the whole id folder.
-    EXPECT_EQ(itemNamed(*c, "Notes v1.4 (Person 1)").AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, "Notes v1.4 (Person 1)")),
               std::vector<std::string>{chrome("Default/Extensions/notes")});
-    EXPECT_EQ(itemNamed(*c, "Notes v1.5 (Person 1)").AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, "Notes v1.5 (Person 1)")),
               std::vector<std::string>{chrome("Default/Extensions/notes")});
-    EXPECT_EQ(itemNamed(*c, "Notes v1.5 (Work)").AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, "Notes v1.5 (Work)")),
               std::vector<std::string>{chrome("Profile 1/Extensions/notes")});
-    EXPECT_EQ(itemNamed(*c, "Tab Stash v2.3").AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, "Tab Stash v2.3")),
               std::vector<std::string>{firefox("a.default-release/extensions/tab@x.xpi")});
 
     // Every row ticked, enabled and without a size.
-    for (const auto& item : c->items()) {
-        EXPECT_EQ(item->isChecked, kChecked) << item->NameText;
-        EXPECT_TRUE(item->isEnabled) << item->NameText;
-        EXPECT_EQ(item->sizeText, "") << item->NameText;
-        EXPECT_FALSE(item->bytes) << item->NameText;
+    for (const auto& item : c->items) {
+        EXPECT_EQ(item->check, CheckState::Ticked) << item->name;
+        EXPECT_TRUE(item->enabled) << item->name;
+        EXPECT_EQ(item->sizeText, "") << item->name;
+        EXPECT_FALSE(item->bytes) << item->name;
     }
 
     // Preferences: Safari's, each Chrome profile's in "Local State" order, then the three
     // files of the Firefox profile in use.
-    EXPECT_EQ(itemNamed(*c, kReset).AllList,
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, kReset)),
               (std::vector<std::string>{v.home("Library/Safari/Configurations.plist.signed"),
                                         chrome("Default/Preferences"), chrome("Profile 1/Preferences"),
                                         firefox("a.default-release/user.js"), firefox("a.default-release/xulstore.json"),
                                         firefox("a.default-release/prefs.js")}));
-    EXPECT_EQ(itemNamed(*c, kReset).isHeader, false);
+    EXPECT_EQ(itemNamed(*c, kReset).header, true);
 }
 
 TEST_F(BrowserExtensionsCategoryTest, ChromeAndFirefoxWithoutUsableProfiles)
@@ -188,7 +189,7 @@ TEST_F(BrowserExtensionsCategoryTest, ChromeAndFirefoxWithoutUsableProfiles)
         EXPECT_EQ(std::find(got.begin(), got.end(), "Dev v1.0"), got.end());
         const bool chromeListed = std::find(got.begin(), got.end(), "Ext v1.0 (Me)") != got.end();
         EXPECT_EQ(chromeListed, !c.preferences.empty()) << c.localState.value_or("<none>");
-        EXPECT_EQ(itemNamed(*category, kReset).AllList, c.preferences) << c.localState.value_or("<none>");
+        EXPECT_EQ(test::pathsOf(itemNamed(*category, kReset)), c.preferences) << c.localState.value_or("<none>");
     }
 }
 
@@ -206,8 +207,8 @@ TEST_F(BrowserExtensionsCategoryTest, TheBuiltInFirefoxAddOnNeverBecomesARow)
     ]})");
     const auto c = addBrowserExtensionsDetails(env);
     EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Firefox Extensions", "Mine v1.0", kReset}));
-    for (const auto& item : c->items())
-        for (const auto& path : item->AllList.value_or(std::vector<std::string>{}))
+    for (const auto& item : c->items)
+        for (const auto& path : test::pathsOf(*item).value_or(std::vector<std::string>{}))
             EXPECT_EQ(path.find("Firefox.app"), std::string::npos) << path;
 }
 

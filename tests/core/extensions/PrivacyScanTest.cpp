@@ -1,6 +1,6 @@
 #include "core/extensions/PrivacyScan.h"
 #include "core/browsers/BrowserTable.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/model/JsonText.h"
 #include "support/TempVolume.h"
 
@@ -53,7 +53,7 @@ protected:
 
     std::vector<ExtensionRecord> chrome()
     {
-        auto records = PrivacyScan::getChromeExtantionList(env, chromeBrowser());
+        auto records = PrivacyScan::getChromeExtensionList(env, chromeBrowser());
         EXPECT_TRUE(records.has_value());
         return records.value_or(std::vector<ExtensionRecord>{});
     }
@@ -80,7 +80,7 @@ protected:
     std::vector<std::string> firefoxNames()
     {
         std::vector<std::string> out;
-        for (const auto& r : PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser()))
+        for (const auto& r : PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser()))
             out.push_back(r.nameExt + " " + r.verExt);
         return out;
     }
@@ -116,11 +116,11 @@ TEST_F(PrivacyScanTest, ListingIsOneLevelInFileSystemOrderWithHiddenEntries)
 TEST_F(PrivacyScanTest, ChromeLocalStateUnreadableGivesNoListMalformedAnEmptyOne)
 {
     chromeVersion("Default", "abc", "1.0_0", manifest("Ext", "1.0"));
-    EXPECT_FALSE(PrivacyScan::getChromeExtantionList(env, chromeBrowser()).has_value());
+    EXPECT_FALSE(PrivacyScan::getChromeExtensionList(env, chromeBrowser()).has_value());
 
     for (const char* broken : {"{not json", "[1, 2]", R"({"profile": {"info_cache": []}})", R"({"profile": 3})"}) {
         localState(broken);
-        const auto records = PrivacyScan::getChromeExtantionList(env, chromeBrowser());
+        const auto records = PrivacyScan::getChromeExtensionList(env, chromeBrowser());
         ASSERT_TRUE(records.has_value()) << broken;
         EXPECT_TRUE(records->empty()) << broken;
     }
@@ -298,14 +298,14 @@ TEST_F(PrivacyScanTest, FirefoxReadsTheAddOnDatabaseOfTheProfileInUse)
          {std::tuple{"a1.default", "One", "a1.default/extensions/one@x.xpi"},
           std::tuple{"b2.default-release", "Two", "b2.default-release/extensions/two@x"}}) {
         useFirefoxProfile(inUse);
-        const auto records = PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser());
+        const auto records = PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser());
         ASSERT_EQ(records.size(), 1u) << inUse;
         EXPECT_EQ(records[0].nameExt, name);
         EXPECT_EQ(records[0].urlExt, profile(location)) << "root-prefixed";
         EXPECT_EQ(records[0].PersonExt, "Default");
     }
     useFirefoxProfile("c3.other");
-    EXPECT_TRUE(PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser()).empty()) << "the profile in use has no add-on database";
+    EXPECT_TRUE(PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser()).empty()) << "the profile in use has no add-on database";
 }
 
 TEST_F(PrivacyScanTest, FirefoxEntryRules)
@@ -323,7 +323,7 @@ TEST_F(PrivacyScanTest, FirefoxEntryRules)
         {"defaultLocale": {"name": "DEFAULT"}, "version": "1", "path": ")" + q + R"("}
     ]})");
     std::vector<std::pair<std::string, std::string>> got;
-    for (const auto& r : PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser()))
+    for (const auto& r : PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser()))
         got.emplace_back(r.nameExt, r.urlExt);
     EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{
                        {"Both", profile(p) + "/extensions/d.xpi"},
@@ -383,7 +383,7 @@ TEST_F(PrivacyScanTest, FirefoxLocationsOutsideTheirProfileAreNeverReturned)
     v.write(profile(p) + "/extensions.json", R"({"addons": [)" + entries + "]}");
     useFirefoxProfile(p);
     std::vector<std::string> got;
-    for (const auto& r : PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser()))
+    for (const auto& r : PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser()))
         got.push_back(r.urlExt);
     EXPECT_EQ(got, (std::vector<std::string>{profile(p) + "/extensions/ok.xpi", profile(p) + "/extensions/unpacked@x",
                                              profile(p) + "/extensions/ok.xpi"}));
@@ -397,7 +397,7 @@ TEST_F(PrivacyScanTest, FirefoxProfileThatIsALinkGivesNothing)
             R"({"addons": [)" + addon("A", "1", macPathIn("linked.default", "extensions/a.xpi")) + "]}");
     v.mkdir(kProfiles);
     ASSERT_EQ(symlink(stash.c_str(), profile("linked.default").c_str()), 0);
-    EXPECT_TRUE(PrivacyScan::getFirefoxExtantionList(env, firefoxBrowser()).empty());
+    EXPECT_TRUE(PrivacyScan::getFirefoxExtensionList(env, firefoxBrowser()).empty());
 }
 
 TEST_F(PrivacyScanTest, FirefoxBadInputSkipsOnlyWhatCannotBeRead)
@@ -442,10 +442,10 @@ TEST_F(PrivacyScanTest, FirefoxBadInputSkipsOnlyWhatCannotBeRead)
 
 TEST_F(PrivacyScanTest, SafariListsEveryEntryUnfiltered)
 {
-    EXPECT_TRUE(PrivacyScan::getSafariExtantionList(env, safariBrowser()).empty());
+    EXPECT_TRUE(PrivacyScan::getSafariExtensionList(env, safariBrowser()).empty());
     for (const char* name : {"One.safariextz", "Two.safariextz", "Extensions.plist"})
         v.write(std::string("Library/Safari/Extensions/") + name, "x");
-    auto got = PrivacyScan::getSafariExtantionList(env, safariBrowser());
+    auto got = PrivacyScan::getSafariExtensionList(env, safariBrowser());
     std::sort(got.begin(), got.end());
     const std::string e = v.home("Library/Safari/Extensions/");
     EXPECT_EQ(got, (std::vector<std::string>{e + "Extensions.plist", e + "One.safariextz", e + "Two.safariextz"}));

@@ -9,8 +9,8 @@
 #include "core/browsers/BrowserTable.h"
 #include "core/forget/HttpCaches.h"
 #include "core/forget/SiteForget.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/SystemLog.h"
+#include "core/files/PosixFileManager.h"
+#include "core/system/SystemLog.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"
 

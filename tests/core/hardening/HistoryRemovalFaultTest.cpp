@@ -2,13 +2,13 @@
 // the same files at once, a database held by another process, the removing process killed
 // part-way, and memory that runs out. Every case ends with `PRAGMA integrity_check` and a count of the rows that must stay.
 #include "core/adult/AdultHistoryCategory.h"
-#include "core/adult/HistoryRemoval.h"
+#include "core/history/HistoryRemoval.h"
 #include "core/adult/SweepTick.h"
 #include "core/clean/CleanEngine.h"
 #include "core/clean/FileCleanSink.h"
-#include "core/platform/HeldDatabase.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/sqlite/HeldDatabase.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "support/HistoryFixtures.h"
 #include "support/HistoryState.h"
 #include "support/TempVolume.h"
@@ -105,7 +105,7 @@ TEST(HistoryRemovalFault, ASweepTickAndACleanAtOnceRemoveEveryMatchingRowOnce)
         }
         v.write(chromeProfile + "/Current Session", "s");
         const CategoryList list = {addAdultContent(ScanEnv{v.volume(), fm})};
-        ASSERT_EQ(list[0]->items().size(), 3u);
+        ASSERT_EQ(list[0]->items.size(), 3u);
 
         std::latch start(2);
         std::thread clean([&] {

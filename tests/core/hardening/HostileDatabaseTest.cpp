@@ -4,8 +4,8 @@
 // a database below the granted home may go, and nothing else in any file changes.
 #include "support/HistoryFixtures.h"
 #include "support/HistoryState.h"
-#include "core/adult/HistoryRemoval.h"
-#include "core/platform/PosixFileManager.h"
+#include "core/history/HistoryRemoval.h"
+#include "core/files/PosixFileManager.h"
 #include "support/SameBytes.h"
 #include "support/TempVolume.h"
 

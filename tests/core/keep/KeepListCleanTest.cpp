@@ -3,12 +3,12 @@
 // that cannot be filtered safely stays (with its journal) and is reported, and an empty list
 // cleans as before.
 
-#include "core/clean/DryRunCleanSink.h"
+#include "core/clean/PreviewCleanSink.h"
 #include "core/clean/FileCleanSink.h"
 #include "core/clean/KeepListCleanSink.h"
 #include "core/model/SizeAccounting.h"
-#include "core/platform/PosixFileManager.h"
-#include "KeepStoreSupport.h"
+#include "core/files/PosixFileManager.h"
+#include "support/KeepStoreSupport.h"
 #include "support/SameBytes.h"
 #include "support/CookieFixtures.h"
 #include "support/LockedFolder.h"
@@ -22,7 +22,6 @@ namespace sweepora {
 namespace {
 
 using test::exists;
-using Mode = KeepListCleanSink::Mode;
 
 class KeepListCleanTest : public ::testing::Test {
 protected:
@@ -46,7 +45,7 @@ protected:
     // The Cookies item as the scan builds it: the database, its journal, a file of no site.
     ItemList cookiesItem(const std::vector<std::string>& paths)
     {
-        return {getDicForList(paths, "Cookies (Default)")};
+        return {makeItem(paths, "Cookies (Default)")};
     }
 };
 
@@ -59,7 +58,7 @@ TEST_F(KeepListCleanTest, AKeptSitesCookiesStayAndEverythingElseGoes)
     const std::string network = cookies("Network/Cookies", {"localhost", "other.example"});
     const std::string journal = volume.write(profile + "Cookies-journal", "");
     const std::string noSite = volume.write(profile + "Extension Cookies", "x");
-    KeepListCleanSink sink(fileSink, files, KeepList({"example.com", "127.0.0.1"}), Mode::Clean);
+    KeepListCleanSink sink(fileSink, files, KeepList({"example.com", "127.0.0.1"}), CleanMode::Apply);
     cleanItems(cookiesItem({db, journal, network, noSite}), sink);
 
     EXPECT_EQ(hostsIn(db), (std::vector<std::string>{".example.com", "127.0.0.1", "mail.example.com"}));
@@ -80,7 +79,7 @@ TEST_F(KeepListCleanTest, AnEmptyKeepListCleansAsBefore)
 {
     const std::string db = cookies("Cookies", kHosts);
     const std::string journal = volume.write(profile + "Cookies-journal", "j");
-    KeepListCleanSink sink(fileSink, files, KeepList(), Mode::Clean);
+    KeepListCleanSink sink(fileSink, files, KeepList(), CleanMode::Apply);
     cleanItems(cookiesItem({db, journal}), sink);
     EXPECT_FALSE(exists(db));
     EXPECT_FALSE(exists(journal));
@@ -99,7 +98,7 @@ TEST_F(KeepListCleanTest, AStoreThatCannotBeFilteredStaysWithItsJournalAndIsRepo
     std::filesystem::create_directories(std::filesystem::path(link).parent_path());
     std::filesystem::create_symlink(other, link);
 
-    KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), Mode::Clean);
+    KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), CleanMode::Apply);
     cleanItems(cookiesItem({corrupt, journal, link, other}), sink);
 
     EXPECT_EQ(test::readAll(corrupt), std::string(4096, 'x'));
@@ -123,8 +122,8 @@ TEST_F(KeepListCleanTest, AFolderOfOriginsThatCouldNotBeEmptiedOfTheOtherSitesIs
     if (!lock.locked())
         GTEST_SKIP() << "this file system cannot lock a folder";
 
-    KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), Mode::Clean);
-    cleanItems({getDicForList({folder}, "Local Storage (Default)")}, sink);
+    KeepListCleanSink sink(fileSink, files, KeepList({"example.com"}), CleanMode::Apply);
+    cleanItems({makeItem({folder}, "Local Storage (Default)")}, sink);
 
     EXPECT_TRUE(exists(kept));
     EXPECT_TRUE(exists(stuck));
@@ -139,8 +138,8 @@ TEST_F(KeepListCleanTest, ThePreviewChangesNothingAndTellsWhatEachStoreKeeps)
     const std::string db = cookies("Cookies", kHosts);
     const std::string network = cookies("Network/Cookies", {"other.example"});
     const std::string before = test::readAll(db);
-    DryRunCleanSink dryRun(files, removal);
-    KeepListCleanSink sink(dryRun, files, KeepList({"example.com"}), Mode::Preview);
+    PreviewCleanSink dryRun(files, removal);
+    KeepListCleanSink sink(dryRun, files, KeepList({"example.com"}), CleanMode::Preview);
     cleanItems(cookiesItem({db, network}), sink);
 
     EXPECT_TRUE(test::sameBytes(test::readAll(db), before));

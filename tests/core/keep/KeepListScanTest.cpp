@@ -4,8 +4,8 @@
 
 #include "core/keep/KeepListScan.h"
 #include "core/model/SizeAccounting.h"
-#include "core/platform/PosixFileManager.h"
-#include "KeepStoreSupport.h"
+#include "core/files/PosixFileManager.h"
+#include "support/KeepStoreSupport.h"
 #include "support/CookieFixtures.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ protected:
     }
     ScanCategoryPtr category(const std::string& name, std::vector<std::string> paths)
     {
-        ItemList items{getDicForList(std::move(paths), "Cookies")};
+        ItemList items{makeItem(std::move(paths), "Cookies")};
         return finishCategory(env, name, std::move(items), ImageRef::resource("x"));
     }
 
@@ -44,14 +44,14 @@ TEST_F(KeepListScanTest, AnItemThatKeepsSitesIsSizedByWhatGoes)
     const std::string plain = volume.writeSized("Library/Application Support/Google/Chrome/Default/Extension Cookies", 8192);
     const ScanCategoryPtr unchanged = category("Chrome", {db, plain});
     const ScanCategoryPtr kept = category("Chrome", {db, plain});
-    const std::int64_t whole = *kept->items()[0]->bytes;
+    const std::int64_t whole = *kept->items[0]->bytes;
 
     applyKeepList(*unchanged, KeepList(), env);
-    EXPECT_EQ(unchanged->items()[0]->bytes, whole);
-    EXPECT_FALSE(unchanged->items()[0]->keptSites);
+    EXPECT_EQ(unchanged->items[0]->bytes, whole);
+    EXPECT_FALSE(unchanged->items[0]->keptSites);
 
     applyKeepList(*kept, KeepList({"example.com"}), env);
-    const ScanItem& item = *kept->items()[0];
+    const ScanItem& item = *kept->items[0];
     ASSERT_TRUE(item.keptSites);
     EXPECT_EQ(*item.keptSites, 2u) << "example.com and mail.example.com";
     const SiteStoreResult preview = previewSiteStore(SiteStoreKind::ChromeCookies, db, KeepList({"example.com"}).keepsHost());
@@ -64,8 +64,8 @@ TEST_F(KeepListScanTest, AnItemThatKeepsSitesIsSizedByWhatGoes)
     // A list that keeps none of the item's sites leaves its size as it was.
     const ScanCategoryPtr none = category("Chrome", {db, plain});
     applyKeepList(*none, KeepList({"elsewhere.example"}), env);
-    EXPECT_EQ(none->items()[0]->bytes, whole);
-    EXPECT_FALSE(none->items()[0]->keptSites);
+    EXPECT_EQ(none->items[0]->bytes, whole);
+    EXPECT_FALSE(none->items[0]->keptSites);
 }
 
 TEST_F(KeepListScanTest, SitesWithCookiesAreCountedPerBrowser)

@@ -1,6 +1,6 @@
 #include "core/keep/KeepList.h"
 
-#include "core/platform/SettingsFile.h"
+#include "core/system/SettingsFile.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>

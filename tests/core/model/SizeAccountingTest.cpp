@@ -1,5 +1,6 @@
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/model/SizeAccounting.h"
+#include "support/RecordLookups.h"
 #include "support/TempVolume.h"
 
 #include <gtest/gtest.h>
@@ -25,18 +26,17 @@ TEST(SizeText, ZeroIsZeroByteAndDisabled)
 
 TEST(ItemConstructor, TicksAndRowKinds)
 {
-    const auto downloads = getDicForList({"/a"}, "Downloads");
-    EXPECT_EQ(downloads->isChecked, kUnchecked);
+    const auto downloads = makeItem({"/a"}, "Downloads");
+    EXPECT_EQ(downloads->check, CheckState::Unticked);
     // Only the exact name starts unticked.
-    EXPECT_EQ(getDicForList({"/a"}, "downloads")->isChecked, kChecked);
-    EXPECT_EQ(getDicForList({"/a"}, "Downloads ")->isChecked, kChecked);
+    EXPECT_EQ(makeItem({"/a"}, "downloads")->check, CheckState::Ticked);
+    EXPECT_EQ(makeItem({"/a"}, "Downloads ")->check, CheckState::Ticked);
 
-    const auto header = getDicForList({}, "Safari Extensions");
-    EXPECT_EQ(header->isHeader, false);
-    EXPECT_TRUE(header->isHeaderRow());
-    ASSERT_TRUE(header->AllList);
-    EXPECT_TRUE(header->AllList->empty());
-    EXPECT_EQ(downloads->isHeader, true);
+    const auto header = makeItem({}, "Safari Extensions");
+    EXPECT_TRUE(header->header);
+    ASSERT_TRUE(test::pathsOf(*header));
+    EXPECT_TRUE(test::pathsOf(*header)->empty());
+    EXPECT_EQ(downloads->header, false);
     EXPECT_FALSE(downloads->sizeText) << "sizes come later, from countSize";
 }
 
@@ -58,11 +58,11 @@ TEST_F(SizeAccountingTest, FileIsSizedByItsAllocationNotItsLength)
 
 TEST_F(SizeAccountingTest, MissingPathsAddNothing)
 {
-    ItemList items{getDicForList({v.home("nothing"), v.home("neither")}, "Ghost"), getDicForList({}, "Header")};
+    ItemList items{makeItem({v.home("nothing"), v.home("neither")}, "Ghost"), makeItem({}, "Header")};
     EXPECT_EQ(countSize(env, items), 0);
     for (const auto& item : items) {
         EXPECT_EQ(item->sizeText, "0 byte");
-        EXPECT_FALSE(item->isEnabled);
+        EXPECT_FALSE(item->enabled);
         EXPECT_EQ(item->bytes, 0);
     }
 }
@@ -73,23 +73,24 @@ TEST_F(SizeAccountingTest, SharedFolderIsCountedInEachItemAndCategoryTotalIsTheS
     const auto folder = v.home("Library/Caches/shared");
     const auto one = test::TempVolume::allocated(a);
     auto category = finishCategory(env, "Twice",
-                                   {getDicForList({folder}, "First"), getDicForList({folder, a}, "Second")},
+                                   {makeItem({folder}, "First"), makeItem({folder, a}, "Second")},
                                    ImageRef::resource("x"));
-    EXPECT_EQ(category->items()[0]->bytes, one);
-    EXPECT_EQ(category->items()[1]->bytes, 2 * one);
+    EXPECT_EQ(category->items[0]->bytes, one);
+    EXPECT_EQ(category->items[1]->bytes, 2 * one);
     EXPECT_EQ(category->bytes, 3 * one);
-    EXPECT_EQ(category->Size, sizeTextFor(3 * one).text);
-    EXPECT_EQ(category->isChecked, kChecked);
-    EXPECT_EQ(category->isEnabled, true);
-    EXPECT_EQ(category->isFromAdware, false);
+    EXPECT_EQ(category->size, sizeTextFor(3 * one).text);
+    EXPECT_EQ(category->check, CheckState::Ticked);
+    EXPECT_EQ(category->enabled, true);
+    EXPECT_EQ(category->kind, CategoryKind::Files);
+    EXPECT_FALSE(category->grouped());
 }
 
 TEST_F(SizeAccountingTest, EmptyCategoryIsDisabled)
 {
-    auto category = finishCategory(env, "Empty", {getDicForList({v.home("none")}, "A")}, ImageRef::resource("x"));
-    EXPECT_EQ(category->Size, "0 byte");
-    EXPECT_EQ(category->isEnabled, false);
-    EXPECT_EQ(category->isChecked, kChecked) << "a category starts ticked whatever its size";
+    auto category = finishCategory(env, "Empty", {makeItem({v.home("none")}, "A")}, ImageRef::resource("x"));
+    EXPECT_EQ(category->size, "0 byte");
+    EXPECT_EQ(category->enabled, false);
+    EXPECT_EQ(category->check, CheckState::Ticked) << "a category starts ticked whatever its size";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/scan/FileScanners.h"
 #include "core/browsers/Presence.h"
@@ -36,7 +36,7 @@ protected:
 // The first paths of an item: those of older versions, which stay first and in order.
 std::vector<std::string> firstPaths(const ScanItem& item, std::size_t count)
 {
-    const auto& all = *item.AllList;
+    const auto all = *test::pathsOf(item);
     return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size()))};
 }
 
@@ -57,26 +57,26 @@ TEST_F(FileScannersTest, AbsentApplicationsGiveNoCategory)
 struct DocumentedItem {
     const char* name;
     std::vector<const char*> paths;
-    int starts;
+    CheckState starts;
 };
 const std::vector<DocumentedItem> kSafariItems = {
     {"Cookies",
      {"Library/Cookies/com.apple.Safari.SafeBrowsing.binarycookies", "Library/Cookies/Cookies.binarycookies"},
-     kChecked},
-    {"Browser Caches", {"Library/Caches/com.apple.Safari"}, kChecked},
+     CheckState::Ticked},
+    {"Browser Caches", {"Library/Caches/com.apple.Safari"}, CheckState::Ticked},
     {"History", {"Library/Safari/History.db", "Library/Safari/HistoryIndex.sk", "Library/Safari/History.db-wal"},
-     kChecked},
-    {"Bookmarks", {"Library/Safari/Bookmarks.plist"}, kUnchecked},
-    {"Downloads", {"Library/Safari/Downloads.plist"}, kUnchecked},
-    {"LastSession", {"Library/Safari/LastSession.plist"}, kChecked},
-    {"User preferences", {"Library/Safari/Configurations.plist.signed"}, kChecked},
-    {"Favicons", {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons"}, kChecked},
-    {"TopSites", {"Library/Safari/TopSites.plist"}, kChecked},
-    {"Local Storage", {"Library/Safari/LocalStorage", "Library/Safari/Databases"}, kChecked},
-    {"Reading List", {"Library/Safari/ReadingListArchives"}, kChecked},
-    {"Form", {"Library/Safari/Form Values"}, kChecked},
-    {"Recent Search", {"Library/Safari/SearchDescriptions.plist"}, kChecked},
-    {"WebFeeds", {"Library/Safari/WebFeedSources.plist"}, kChecked},
+     CheckState::Ticked},
+    {"Bookmarks", {"Library/Safari/Bookmarks.plist"}, CheckState::Unticked},
+    {"Downloads", {"Library/Safari/Downloads.plist"}, CheckState::Unticked},
+    {"LastSession", {"Library/Safari/LastSession.plist"}, CheckState::Ticked},
+    {"User preferences", {"Library/Safari/Configurations.plist.signed"}, CheckState::Ticked},
+    {"Favicons", {"Library/Safari/Touch Icons", "Library/Safari/WebpageIcons"}, CheckState::Ticked},
+    {"TopSites", {"Library/Safari/TopSites.plist"}, CheckState::Ticked},
+    {"Local Storage", {"Library/Safari/LocalStorage", "Library/Safari/Databases"}, CheckState::Ticked},
+    {"Reading List", {"Library/Safari/ReadingListArchives"}, CheckState::Ticked},
+    {"Form", {"Library/Safari/Form Values"}, CheckState::Ticked},
+    {"Recent Search", {"Library/Safari/SearchDescriptions.plist"}, CheckState::Ticked},
+    {"WebFeeds", {"Library/Safari/WebFeedSources.plist"}, CheckState::Ticked},
 };
 
 TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
@@ -87,7 +87,7 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     v.writeSized("Library/Safari/History.db", 9000);  // no write-ahead file
     const auto c = browserDetails(env, safariBrowser());
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->Name, "Safari");
+    EXPECT_EQ(c->name, "Safari");
     std::vector<std::string> documentedNames;
     for (const auto& documented : kSafariItems)
         documentedNames.push_back(documented.name);
@@ -95,18 +95,18 @@ TEST_F(FileScannersTest, SafariItemsPathsAndTicks)
     for (const auto& documented : kSafariItems) {
         const ScanItem& i = itemNamed(*c, documented.name);
         EXPECT_EQ(firstPaths(i, documented.paths.size()), homePaths(documented.paths)) << documented.name;
-        EXPECT_EQ(i.isChecked, documented.starts) << documented.name;
-        EXPECT_EQ(i.isHeader, true) << documented.name;
-        const bool hasData = i.NameText == "Cookies" || i.NameText == "History";
-        EXPECT_EQ(i.isEnabled, hasData) << documented.name;
+        EXPECT_EQ(i.check, documented.starts) << documented.name;
+        EXPECT_EQ(i.header, false) << documented.name;
+        const bool hasData = i.name == "Cookies" || i.name == "History";
+        EXPECT_EQ(i.enabled, hasData) << documented.name;
         if (!hasData) {
             EXPECT_EQ(i.sizeText, "0 byte") << documented.name;
         }
     }
     EXPECT_EQ(itemNamed(*c, "History").bytes, test::TempVolume::allocated(v.home("Library/Safari/History.db")));
-    EXPECT_EQ(c->isEnabled, true);
-    EXPECT_EQ(c->Img->kind, ImageRef::Kind::BundleIcon);
-    EXPECT_EQ(c->Img->name, v.system("/Applications/Safari.app"));
+    EXPECT_EQ(c->enabled, true);
+    EXPECT_EQ(c->image->kind, ImageRef::Kind::BundleIcon);
+    EXPECT_EQ(c->image->name, v.system("/Applications/Safari.app"));
 }
 
 TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
@@ -117,7 +117,7 @@ TEST_F(FileScannersTest, ChromeWithoutLocalStateOrWithBrokenOne)
     const auto c = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(c);
     EXPECT_EQ(itemNames(*c), (std::vector<std::string>{"Browser Caches", "Usage Metrics", "Crash Reports"}));
-    EXPECT_EQ(firstPaths(*c->items()[0], 1), homePaths({"Library/Caches/Google/Chrome"}));
+    EXPECT_EQ(firstPaths(*c->items[0], 1), homePaths({"Library/Caches/Google/Chrome"}));
 }
 
 TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
@@ -130,25 +130,25 @@ TEST_F(FileScannersTest, ChromeTwoProfilesInOrder)
         v.writeSized(data + "Default/" + folder + "/f", 4000);
     const auto c = browserDetails(env, chromeBrowser());
     ASSERT_TRUE(c);
-    ASSERT_EQ(c->items().size(), 21u) << "nine items a profile, the caches, the usage metrics, the crash reports";
+    ASSERT_EQ(c->items.size(), 21u) << "nine items a profile, the caches, the usage metrics, the crash reports";
     const std::vector<std::string> kinds = {"Cookies", "Visited Links", "History", "Login Data", "LastSession",
                                             "User preferences", "Favicons", "Top Sites", "Local Storage"};
     for (std::size_t i = 0; i < 9; ++i) {
-        EXPECT_EQ(c->items()[i]->NameText, kinds[i] + " (A)");
-        EXPECT_EQ(c->items()[9 + i]->NameText, kinds[i] + " (B)");
+        EXPECT_EQ(c->items[i]->name, kinds[i] + " (A)");
+        EXPECT_EQ(c->items[9 + i]->name, kinds[i] + " (B)");
     }
-    EXPECT_EQ(firstPaths(*c->items()[2], 3),
+    EXPECT_EQ(firstPaths(*c->items[2], 3),
               homePaths({"Library/Application Support/Google/Chrome/Default/History-journal",
                          "Library/Application Support/Google/Chrome/Default/History",
                          "Library/Application Support/Google/Chrome/Default/History Provider Cache"}));
-    EXPECT_EQ(firstPaths(*c->items()[18], 5),
+    EXPECT_EQ(firstPaths(*c->items[18], 5),
               homePaths({"Library/Application Support/Google/Chrome/Default/Application Cache",
                          "Library/Application Support/Google/Chrome/Default/GPUCache",
                          "Library/Application Support/Google/Chrome/Profile 1/Application Cache",
                          "Library/Application Support/Google/Chrome/Profile 1/GPUCache", "Library/Caches/Google/Chrome"}));
     // Each folder of the local-storage item counts once.
-    EXPECT_EQ(c->items()[8]->bytes, 4 * test::TempVolume::allocated(v.home(data + "Default/IndexedDB/f")));
-    EXPECT_FALSE(c->items()[17]->isEnabled) << "a profile without data has 0-byte items";
+    EXPECT_EQ(c->items[8]->bytes, 4 * test::TempVolume::allocated(v.home(data + "Default/IndexedDB/f")));
+    EXPECT_FALSE(c->items[17]->enabled) << "a profile without data has 0-byte items";
 }
 
 TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
@@ -157,10 +157,10 @@ TEST_F(FileScannersTest, ChromeProfilesWithTheSameNameStaySeparate)
     v.write("Library/Application Support/Google/Chrome/Local State",
             R"({"profile":{"info_cache":{"Default":{"name":"Same"},"Profile 1":{"name":"Same"}}}})");
     const auto c = browserDetails(env, chromeBrowser());
-    ASSERT_EQ(c->items().size(), 21u);
-    EXPECT_EQ(c->items()[0]->NameText, c->items()[9]->NameText);
-    EXPECT_NE(c->items()[0], c->items()[9]);
-    EXPECT_NE(*c->items()[0]->AllList, *c->items()[9]->AllList);
+    ASSERT_EQ(c->items.size(), 21u);
+    EXPECT_EQ(c->items[0]->name, c->items[9]->name);
+    EXPECT_NE(c->items[0], c->items[9]);
+    EXPECT_NE(*test::pathsOf(*c->items[0]), *test::pathsOf(*c->items[9]));
 }
 
 TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
@@ -169,9 +169,9 @@ TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
     v.mkdir("Library/Application Support/Firefox/Profiles/abc.Default");
     auto c = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(c);
-    EXPECT_TRUE(c->items().empty());
-    EXPECT_EQ(c->Size, "0 byte");
-    EXPECT_EQ(c->isEnabled, false);
+    EXPECT_TRUE(c->items.empty());
+    EXPECT_EQ(c->size, "0 byte");
+    EXPECT_EQ(c->enabled, false);
 
     const std::string d = "Library/Application Support/Firefox/Profiles/x1.default-release";
     v.writeSized(d + "/cookies.sqlite", 3000);
@@ -181,14 +181,14 @@ TEST_F(FileScannersTest, FirefoxWithAndWithoutProfile)
                                                         "History"}));
     EXPECT_EQ(firstPaths(itemNamed(*c, "Browser Caches"), 2),
               homePaths({"Library/Caches/Mozilla/updates/Applications/Firefox", "Library/Caches/Firefox"}));
-    EXPECT_EQ(itemNamed(*c, "Cookies").AllList->front(), v.home(d + "/cookies.sqlite"));
+    EXPECT_EQ(test::pathsOf(itemNamed(*c, "Cookies"))->front(), v.home(d + "/cookies.sqlite"));
     EXPECT_EQ(firstPaths(itemNamed(*c, "Local Storage"), 9),
               homePaths({(d + "/formhistory.sqlite").c_str(), (d + "/persdict.dat").c_str(),
                          (d + "/search.sqlite").c_str(), (d + "/permissions.sqlite").c_str(),
                          (d + "/content-prefs.sqlite").c_str(), (d + "/cert8.db").c_str(), (d + "/secmod.db").c_str(),
                          (d + "/searchplugins").c_str(), (d + "/mimeTypes.rdf").c_str()}));
-    EXPECT_FALSE(itemNamed(*c, "Browser Caches").isEnabled);
-    EXPECT_TRUE(itemNamed(*c, "Cookies").isEnabled);
+    EXPECT_FALSE(itemNamed(*c, "Browser Caches").enabled);
+    EXPECT_TRUE(itemNamed(*c, "Cookies").enabled);
 }
 
 // Where today's browsers write what older ones did not: each file lands in the item of its kind
@@ -286,19 +286,18 @@ TEST_F(FileScannersTest, TodaysPathsLandInTheItemOfTheirKind)
         const std::string full = v.home(baseFolderOf(t.category) + t.path);
         const ScanCategory& c = *categories.at(t.category);
         std::vector<std::string> holders;
-        for (const auto& item : c.items()) {
-            const auto& paths = item->AllList ? *item->AllList : item->rewrittenFiles;
-            for (const auto& p : paths)
+        for (const auto& item : c.items) {
+            for (const auto& p : test::filesOf(*item))
                 if (full == p || full.starts_with(p + "/"))
-                    holders.push_back(item->NameText);
+                    holders.push_back(item->name);
         }
         EXPECT_EQ(holders, std::vector<std::string>{t.item}) << t.category << " " << t.path;
         EXPECT_GT(itemNamed(c, t.item).bytes.value_or(0), 0) << t.item;
     }
     // Firefox's history item removes rows: it names the database it rewrites.
     const ScanItem& history = itemNamed(*categories.at("Firefox"), "History");
-    EXPECT_FALSE(history.AllList);
-    EXPECT_EQ(history.Path, v.home(kFirefoxProfile + "places.sqlite"));
+    EXPECT_FALSE(test::pathsOf(history));
+    EXPECT_EQ(test::databaseOf(history), v.home(kFirefoxProfile + "places.sqlite"));
     EXPECT_EQ(history.bytes, 2 * test::TempVolume::allocated(v.home(kFirefoxProfile + "places.sqlite")));
 }
 
@@ -314,13 +313,13 @@ TEST_F(FileScannersTest, NoPathOfABrowserIsCountedTwice)
     for (const auto& c : {browserDetails(env, safariBrowser()), browserDetails(env, chromeBrowser()), browserDetails(env, firefoxBrowser())}) {
         ASSERT_TRUE(c);
         std::vector<std::pair<std::string, std::string>> all;  // path, item
-        for (const auto& item : c->items())
-            for (const auto& p : item->AllList ? *item->AllList : item->rewrittenFiles)
-                all.emplace_back(p, item->NameText);
+        for (const auto& item : c->items)
+            for (const auto& p : test::filesOf(*item))
+                all.emplace_back(p, item->name);
         for (const auto& [a, itemA] : all)
             for (const auto& [b, itemB] : all)
                 if (&a != &b) {
-                    EXPECT_FALSE(a == b || a.starts_with(b + "/")) << *c->Name << ": " << a << " (" << itemA << ") and "
+                    EXPECT_FALSE(a == b || a.starts_with(b + "/")) << c->name << ": " << a << " (" << itemA << ") and "
                                                                    << b << " (" << itemB << ")";
                 }
     }
@@ -332,11 +331,11 @@ TEST_F(FileScannersTest, MailNeverUsedAndFlash)
     auto mail = addMailAppDetails(env);
     ASSERT_TRUE(mail);
     EXPECT_EQ(itemNames(*mail), (std::vector<std::string>{"Mail Download", "Mail Cache Files"}));
-    EXPECT_EQ(mail->isEnabled, false);
-    for (const auto& i : mail->items())
+    EXPECT_EQ(mail->enabled, false);
+    for (const auto& i : mail->items)
         EXPECT_EQ(i->sizeText, "0 byte");
     const std::string c = "Library/Containers/com.apple.mail/Data/Library/";
-    EXPECT_EQ(*itemNamed(*mail, "Mail Cache Files").AllList,
+    EXPECT_EQ(*test::pathsOf(itemNamed(*mail, "Mail Cache Files")),
               homePaths({"Library/Containers/com.apple.mail/Data/Library/Caches", "Library/Containers/com.apple.mail/Data/Library/Logs",
                          "Library/Containers/com.apple.mail/Data/Library/WebKit",
                          "Library/Containers/com.apple.mail/Data/Library/Saved Application State"}));
@@ -345,9 +344,9 @@ TEST_F(FileScannersTest, MailNeverUsedAndFlash)
     v.writeSized("Library/Caches/Adobe/Flash Player/a", 2000);
     const auto flash = addAdobeFlashDetails(env);
     ASSERT_TRUE(flash);
-    EXPECT_EQ(*flash->items()[0]->AllList,
+    EXPECT_EQ(*test::pathsOf(*flash->items[0]),
               homePaths({"Library/Preferences/Macromedia/Flash Player", "Library/Caches/Adobe/Flash Player"}));
-    EXPECT_EQ(flash->isEnabled, true);
+    EXPECT_EQ(flash->enabled, true);
 }
 
 TEST_F(FileScannersTest, SystemListsEntriesNotFolders)
@@ -358,10 +357,10 @@ TEST_F(FileScannersTest, SystemListsEntriesNotFolders)
                                                         "System Log Files", "Applications Log Files",
                                                         "System Downloads Log", "Trash Files"}));
     const auto& emptyTrash = itemNamed(*c, "Trash Files");
-    EXPECT_TRUE(emptyTrash.AllList->empty());
-    EXPECT_EQ(emptyTrash.isHeader, false);
+    EXPECT_TRUE(test::pathsOf(emptyTrash)->empty());
+    EXPECT_EQ(emptyTrash.header, true);
     EXPECT_EQ(emptyTrash.sizeText, "0 byte");
-    EXPECT_FALSE(emptyTrash.isEnabled);
+    EXPECT_FALSE(emptyTrash.enabled);
 
     v.writeSized(".Trash/Photos/a.jpg", 5000);
     v.writeSized(".Trash/Photos/b.jpg", 5000);
@@ -377,20 +376,20 @@ TEST_F(FileScannersTest, SystemListsEntriesNotFolders)
     v.mkdir("Library/Containers/com.app.two/Data/Library");
     c = addSystemDetails(env);
 
-    EXPECT_EQ(*itemNamed(*c, "Trash Files").AllList, homePaths({".Trash/Photos"})) << "the folder once, not its files";
+    EXPECT_EQ(*test::pathsOf(itemNamed(*c, "Trash Files")), homePaths({".Trash/Photos"})) << "the folder once, not its files";
     EXPECT_EQ(itemNamed(*c, "Trash Files").bytes, 2 * test::TempVolume::allocated(v.home(".Trash/Photos/a.jpg")));
-    auto quarantine = *itemNamed(*c, "System Downloads Log").AllList;
+    auto quarantine = *test::pathsOf(itemNamed(*c, "System Downloads Log"));
     std::sort(quarantine.begin(), quarantine.end());
     EXPECT_EQ(quarantine, homePaths({"Library/Preferences/COM.APPLE.LAUNCHSERVICES.QUARANTINEEVENTSV2-wal",
                                      "Library/Preferences/com.apple.LaunchServices.QuarantineEventsV2",
                                      "Library/Preferences/com.apple.LaunchServices.QuarantineEventsV2-shm"}));
-    auto caches = *itemNamed(*c, "Applications Cache Files").AllList;
+    auto caches = *test::pathsOf(itemNamed(*c, "Applications Cache Files"));
     std::sort(caches.begin(), caches.end());
     EXPECT_EQ(caches, homePaths({"Library/Containers/a.DS_Store/Data/Library/Caches/kept",
                                  "Library/Containers/com.app.one/Data/Library/Caches/c1"}));
-    EXPECT_EQ(*itemNamed(*c, "Applications Log Files").AllList, homePaths({"Library/Containers/com.app.one/Data/Library/Logs/l1"}));
-    EXPECT_EQ(*itemNamed(*c, "System Cache Files").AllList, homePaths({"Library/Caches"}));
-    EXPECT_EQ(c->Img->name, v.system(bundle::kFinder));
+    EXPECT_EQ(*test::pathsOf(itemNamed(*c, "Applications Log Files")), homePaths({"Library/Containers/com.app.one/Data/Library/Logs/l1"}));
+    EXPECT_EQ(*test::pathsOf(itemNamed(*c, "System Cache Files")), homePaths({"Library/Caches"}));
+    EXPECT_EQ(c->image->name, v.system(bundle::kFinder));
 }
 
 TEST_F(FileScannersTest, ApplicationsCachesFollowTheContainerListingOrder)
@@ -409,7 +408,7 @@ TEST_F(FileScannersTest, ApplicationsCachesFollowTheContainerListingOrder)
         for (const auto& entry : fm.contentsOfDirectory(k + "/" + container + "/Data/Library/Caches"))
             expected.push_back(k + "/" + container + "/Data/Library/Caches/" + entry);
     ASSERT_EQ(expected.size(), 10u);
-    EXPECT_EQ(*itemNamed(*addSystemDetails(env), "Applications Cache Files").AllList, expected);
+    EXPECT_EQ(*test::pathsOf(itemNamed(*addSystemDetails(env), "Applications Cache Files")), expected);
 }
 
 } // namespace
@@ -429,8 +428,8 @@ TEST_F(FileScannersTest, OddShapesAreSkippedNotFollowed)
     ASSERT_EQ(symlink(outside.home("big").c_str(), v.home(".Trash").c_str()), 0);
     ASSERT_EQ(symlink(outside.home("big").c_str(), v.home("Library/Logs").c_str()), 0);
     const auto c = addSystemDetails(env);
-    EXPECT_TRUE(itemNamed(*c, "Applications Cache Files").AllList->empty());
-    EXPECT_TRUE(itemNamed(*c, "Trash Files").AllList->empty()) << "a Trash that is a link is not listed through";
+    EXPECT_TRUE(test::pathsOf(itemNamed(*c, "Applications Cache Files"))->empty());
+    EXPECT_TRUE(test::pathsOf(itemNamed(*c, "Trash Files"))->empty()) << "a Trash that is a link is not listed through";
     EXPECT_LT(*itemNamed(*c, "System Log Files").bytes, 500'000) << "a link is measured as the link";
 
     v.install("/Applications/Google Chrome.app");

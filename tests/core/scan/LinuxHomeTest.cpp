@@ -5,8 +5,8 @@
 #include "core/browsers/BrowserTable.h"
 #include "core/browsers/Presence.h"
 #include "core/extensions/BrowserExtensionsCategory.h"
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/VolumeChoice.h"
+#include "core/files/PosixFileManager.h"
+#include "core/volume/VolumeChoice.h"
 #include "core/scan/FileScanners.h"
 #include "core/steps/ScanSteps.h"
 #include "support/RecordLookups.h"
@@ -47,11 +47,11 @@ protected:
         std::vector<std::string> paths;
         for (const auto& step : scanStepsFor(Layout::LinuxHome))
             if (const auto category = step.run(env))
-                for (const auto& item : category->items()) {
-                    if (item->AllList)
-                        paths.insert(paths.end(), item->AllList->begin(), item->AllList->end());
-                    if (item->Path)
-                        paths.push_back(*item->Path);
+                for (const auto& item : category->items) {
+                    if (const auto files = test::pathsOf(*item))
+                        paths.insert(paths.end(), files->begin(), files->end());
+                    if (const auto database = test::databaseOf(*item))
+                        paths.push_back(*database);
                 }
         return paths;
     }
@@ -129,25 +129,25 @@ TEST_F(LinuxHomeTest, ChromeAndChromiumEachHaveACategoryFromTheirOwnFolders)
     ASSERT_TRUE(chrome) << "installed: its data folder is there";
     EXPECT_TRUE(contains(itemNames(*chrome), "Cookies (Person 1)"));
     EXPECT_FALSE(contains(itemNames(*chrome), "Cookies (Beta)")) << "the beta is a category of its own";
-    const auto chromeCaches = *itemNamed(*chrome, "Browser Caches").AllList;
+    const auto chromeCaches = *test::pathsOf(itemNamed(*chrome, "Browser Caches"));
     EXPECT_TRUE(contains(chromeCaches, h.home(".cache/google-chrome/Default")));
     EXPECT_FALSE(contains(chromeCaches, h.home(".cache/google-chrome-beta/Profile 1")));
     const auto beta = browserDetails(env, chromeBetaBrowser());
     ASSERT_TRUE(beta);
     EXPECT_TRUE(contains(itemNames(*beta), "Cookies (Beta)"));
-    EXPECT_TRUE(contains(*itemNamed(*beta, "Browser Caches").AllList, h.home(".cache/google-chrome-beta/Profile 1")));
+    EXPECT_TRUE(contains(*test::pathsOf(itemNamed(*beta, "Browser Caches")), h.home(".cache/google-chrome-beta/Profile 1")));
 
     const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
-    EXPECT_EQ(chromium->name(), "Chromium");
+    EXPECT_EQ(chromium->name, "Chromium");
     EXPECT_EQ(itemNames(*chromium).size(), 9u + 3u)
         << "nine items of the profile, the caches, the usage metrics, the crash reports";
-    EXPECT_EQ(itemNamed(*chromium, "Cookies (Person 1)").AllList->front(), h.home(".config/chromium/Default/Cookies"));
-    const auto caches = *itemNamed(*chromium, "Browser Caches").AllList;
+    EXPECT_EQ(test::pathsOf(itemNamed(*chromium, "Cookies (Person 1)"))->front(), h.home(".config/chromium/Default/Cookies"));
+    const auto caches = *test::pathsOf(itemNamed(*chromium, "Browser Caches"));
     EXPECT_EQ(caches.front(), h.home(".config/chromium/Default/Application Cache"));
     EXPECT_TRUE(contains(caches, h.home(".cache/chromium/Default")));
     EXPECT_TRUE(contains(caches, h.home(".config/chromium/GrShaderCache")));
-    EXPECT_EQ(*itemNamed(*chromium, "Usage Metrics").AllList,
+    EXPECT_EQ(*test::pathsOf(itemNamed(*chromium, "Usage Metrics")),
               std::vector<std::string>{h.home(".config/chromium/segmentation_platform")});
     EXPECT_GE(*itemNamed(*chromium, "Browser Caches").bytes, 5000);
 
@@ -171,21 +171,21 @@ TEST_F(LinuxHomeTest, FirefoxProfilesInEachOfItsFoldersWithTheirCaches)
     ASSERT_TRUE(firefox);
     const auto names = itemNames(*firefox);
     EXPECT_EQ(std::count(names.begin(), names.end(), "Cookies"), 2) << "one profile in each data folder";
-    EXPECT_EQ(itemNamed(*firefox, "Cookies").AllList->front(),
+    EXPECT_EQ(test::pathsOf(itemNamed(*firefox, "Cookies"))->front(),
               h.home(".config/mozilla/firefox/ab12.default-esr/cookies.sqlite"))
         << "the XDG folder comes first";
-    const auto caches = *itemNamed(*firefox, "Browser Caches").AllList;
+    const auto caches = *test::pathsOf(itemNamed(*firefox, "Browser Caches"));
     EXPECT_EQ(caches.front(), h.home(".cache/mozilla/firefox/ab12.default-esr"));
     EXPECT_GE(*itemNamed(*firefox, "Browser Caches").bytes, 4000);
-    EXPECT_TRUE(contains(*itemNamed(*firefox, "Crash Reports").AllList,
+    EXPECT_TRUE(contains(*test::pathsOf(itemNamed(*firefox, "Crash Reports")),
                          h.home(".config/mozilla/firefox/Crash Reports")));
     const auto& history = itemNamed(*firefox, "History");
-    EXPECT_EQ(history.Path, h.home(".config/mozilla/firefox/ab12.default-esr/places.sqlite"));
+    EXPECT_EQ(test::databaseOf(history), h.home(".config/mozilla/firefox/ab12.default-esr/places.sqlite"));
 
     const auto adult = addAdultContent(env);
     std::vector<std::string> databases;
-    for (const auto& item : adult->items())
-        databases.push_back(item->NameText + " " + item->Path.value_or(""));
+    for (const auto& item : adult->items)
+        databases.push_back(item->name + " " + test::databaseOf(*item).value_or(""));
     EXPECT_EQ(databases,
               (std::vector<std::string>{"Firefox Adult History " + h.home(".config/mozilla/firefox/ab12.default-esr/places.sqlite"),
                                         "Firefox Adult History " + h.home(".mozilla/firefox/old.default/places.sqlite")}));
@@ -209,15 +209,15 @@ TEST(LinuxHomeXdg, TheBaseFoldersOfTheEnvironmentAreRead)
     const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
     EXPECT_EQ(itemNames(*chromium).front(), "Cookies (Person 1)") << "~/.config is not read when XDG_CONFIG_HOME is set";
-    EXPECT_TRUE(contains(*itemNamed(*chromium, "Browser Caches").AllList, h.home("var/cache/chromium/Default")));
+    EXPECT_TRUE(contains(*test::pathsOf(itemNamed(*chromium, "Browser Caches")), h.home("var/cache/chromium/Default")));
 
     const auto system = addSystemDetails(env);
-    EXPECT_EQ(*itemNamed(*system, "Thumbnails").AllList, std::vector<std::string>{h.home("var/cache/thumbnails")});
-    EXPECT_EQ(*itemNamed(*system, "Trash Files").AllList,
+    EXPECT_EQ(*test::pathsOf(itemNamed(*system, "Thumbnails")), std::vector<std::string>{h.home("var/cache/thumbnails")});
+    EXPECT_EQ(*test::pathsOf(itemNamed(*system, "Trash Files")),
               (std::vector<std::string>{h.home("share/Trash/files/doc.txt"), h.home("share/Trash/info/doc.txt.trashinfo")}));
-    EXPECT_EQ(*itemNamed(*system, "Recent Documents").AllList,
+    EXPECT_EQ(*test::pathsOf(itemNamed(*system, "Recent Documents")),
               std::vector<std::string>{h.home("share/recently-used.xbel")});
-    EXPECT_EQ(*itemNamed(*system, "Applications Log Files").AllList, std::vector<std::string>{h.home("st/app/log")});
+    EXPECT_EQ(*test::pathsOf(itemNamed(*system, "Applications Log Files")), std::vector<std::string>{h.home("st/app/log")});
 }
 
 TEST_F(LinuxHomeTest, FlatpakAndSnapInstallsAreFoundAndRead)
@@ -235,15 +235,15 @@ TEST_F(LinuxHomeTest, FlatpakAndSnapInstallsAreFoundAndRead)
 
     const auto chromium = browserDetails(env, chromiumBrowser());
     ASSERT_TRUE(chromium);
-    EXPECT_EQ(itemNamed(*chromium, "History (Person 1)").AllList->at(1),
+    EXPECT_EQ(test::pathsOf(itemNamed(*chromium, "History (Person 1)"))->at(1),
               h.home(".var/app/org.chromium.Chromium/config/chromium/Default/History"));
-    EXPECT_TRUE(contains(*itemNamed(*chromium, "Browser Caches").AllList,
+    EXPECT_TRUE(contains(*test::pathsOf(itemNamed(*chromium, "Browser Caches")),
                          h.home(".var/app/org.chromium.Chromium/cache/chromium/Default")));
     const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox);
-    EXPECT_EQ(itemNamed(*firefox, "Cookies").AllList->front(),
+    EXPECT_EQ(test::pathsOf(itemNamed(*firefox, "Cookies"))->front(),
               h.home("snap/firefox/common/.mozilla/firefox/s1.default/cookies.sqlite"));
-    EXPECT_EQ(itemNamed(*firefox, "Browser Caches").AllList->front(),
+    EXPECT_EQ(test::pathsOf(itemNamed(*firefox, "Browser Caches"))->front(),
               h.home("snap/firefox/common/.cache/mozilla/firefox/s1.default"));
 }
 
@@ -253,7 +253,7 @@ TEST_F(LinuxHomeTest, ACommandOnTheSearchPathMakesABrowserInstalled)
     h.addCommand("firefox-esr");
     const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox) << "installed, never started";
-    EXPECT_TRUE(firefox->items().empty());
+    EXPECT_TRUE(firefox->items.empty());
     h.addCommand("chromium");
     EXPECT_FALSE(browserDetails(env, chromiumBrowser())) << "no Local State yet: no category, as Chrome's rule says";
 }
@@ -280,16 +280,16 @@ TEST_F(LinuxHomeTest, SystemItemsCountNoByteTwice)
     const auto system = addSystemDetails(env);
     EXPECT_EQ(itemNames(*system), (std::vector<std::string>{"Applications Cache Files", "Thumbnails",
                                                             "Applications Log Files", "Recent Documents", "Trash Files"}));
-    auto caches = *itemNamed(*system, "Applications Cache Files").AllList;
+    auto caches = *test::pathsOf(itemNamed(*system, "Applications Cache Files"));
     std::sort(caches.begin(), caches.end());
     EXPECT_EQ(caches, (std::vector<std::string>{h.home(".cache/chromium/Crashpad-left"), h.home(".cache/fontconfig"),
                                                 h.home(".cache/mozilla"), h.home(".cache/top-file")}))
         << "Chromium's profile cache and the thumbnails are their own items' (Firefox is not installed)";
-    auto logs = *itemNamed(*system, "Applications Log Files").AllList;
+    auto logs = *test::pathsOf(itemNamed(*system, "Applications Log Files"));
     std::sort(logs.begin(), logs.end());
     EXPECT_EQ(logs, (std::vector<std::string>{h.home(".local/state/wireplumber/log.txt"), h.home(".xsession-errors"),
                                               h.home(".xsession-errors.old")}));
-    const auto trash = *itemNamed(*system, "Trash Files").AllList;
+    const auto trash = *test::pathsOf(itemNamed(*system, "Trash Files"));
     EXPECT_EQ(trash.size(), 3u) << "the files and every info entry, whatever the entries name";
     for (const auto& path : trash)
         EXPECT_TRUE(path.starts_with(h.home(".local/share/Trash/"))) << path;
@@ -305,12 +305,12 @@ TEST_F(LinuxHomeTest, ThunderbirdMakesTheMailCategoryAndFlashItsFolder)
     const auto mail = addMailAppDetails(env);
     ASSERT_TRUE(mail);
     EXPECT_EQ(itemNames(*mail), std::vector<std::string>{"Mail Cache Files"});
-    const auto paths = *itemNamed(*mail, "Mail Cache Files").AllList;
+    const auto paths = *test::pathsOf(itemNamed(*mail, "Mail Cache Files"));
     EXPECT_EQ(paths.front(), h.home(".cache/thunderbird/t1.default-release"));
     EXPECT_TRUE(contains(paths, h.home(".thunderbird/t1.default-release/cache2")));
     const auto flash = addAdobeFlashDetails(env);
     ASSERT_TRUE(flash);
-    EXPECT_EQ(*itemNamed(*flash, "Flash Cookies").AllList, std::vector<std::string>{h.home(".macromedia/Flash_Player")});
+    EXPECT_EQ(*test::pathsOf(itemNamed(*flash, "Flash Cookies")), std::vector<std::string>{h.home(".macromedia/Flash_Player")});
 }
 
 TEST_F(LinuxHomeTest, ExtensionsAndAdultHistoryReadTheLinuxProfiles)
@@ -320,12 +320,12 @@ TEST_F(LinuxHomeTest, ExtensionsAndAdultHistoryReadTheLinuxProfiles)
     const auto ext = addBrowserExtensionsDetails(env);
     EXPECT_EQ(itemNames(*ext), (std::vector<std::string>{"Chromium Extensions", "Helper v1.0 (Person 1)",
                                                          "Reset Browsers Preferences to Defaults"}));
-    EXPECT_EQ(*itemNamed(*ext, "Reset Browsers Preferences to Defaults").AllList,
+    EXPECT_EQ(*test::pathsOf(itemNamed(*ext, "Reset Browsers Preferences to Defaults")),
               std::vector<std::string>{h.home(".config/chromium/Default/Preferences")});
     const auto adult = addAdultContent(env);
-    ASSERT_EQ(adult->items().size(), 1u);
-    EXPECT_EQ(adult->items()[0]->NameText, "Chromium Adult History");
-    EXPECT_EQ(adult->items()[0]->Path, h.home(".config/chromium/Default/History"));
+    ASSERT_EQ(adult->items.size(), 1u);
+    EXPECT_EQ(adult->items[0]->name, "Chromium Adult History");
+    EXPECT_EQ(test::databaseOf(*adult->items[0]), h.home(".config/chromium/Default/History"));
 }
 
 TEST_F(LinuxHomeTest, HostileShapesReadNothingOutsideTheHome)
@@ -352,7 +352,7 @@ TEST_F(LinuxHomeTest, HostileShapesReadNothingOutsideTheHome)
     EXPECT_EQ(itemNames(*chromium).front(), "Cookies (P)") << "only the plain profile name is taken";
     const auto firefox = browserDetails(env, firefoxBrowser());
     ASSERT_TRUE(firefox);
-    EXPECT_TRUE(firefox->items().empty()) << "no profile in ~/.mozilla/firefox; the linked Flatpak folder is not read";
+    EXPECT_TRUE(firefox->items.empty()) << "no profile in ~/.mozilla/firefox; the linked Flatpak folder is not read";
 }
 
 TEST_F(LinuxHomeTest, DataFoldersOwnedByAnotherUserAreNotRead)

@@ -1,5 +1,5 @@
-#include "core/platform/PosixFileManager.h"
-#include "core/platform/RunLoopDispatch.h"
+#include "core/files/PosixFileManager.h"
+#include "core/threads/RunLoopDispatch.h"
 #include "core/steps/ScanSteps.h"
 #include "core/model/SizeAccounting.h"
 #include "support/Gate.h"
@@ -31,7 +31,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const auto& c : list)
-            out.push_back(c->isPromotionRow() ? "<promotion>" : c->name());
+            out.push_back(c->isPromotionRow() ? "<promotion>" : c->name);
         return out;
     }
     void runToEnd(ScanDriver& driver)
@@ -45,10 +45,10 @@ TEST_F(ScanDriverTest, WithNoApplicationsFourRecordsInOrder)
     ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     int refreshes = 0;
     driver.setHeightDetails = [&] { ++refreshes; };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     EXPECT_TRUE(driver.isScanRunningForDetails());
     runToEnd(driver);
-    EXPECT_EQ(names(driver.availbleApp()),
+    EXPECT_EQ(names(driver.availableApps()),
               (std::vector<std::string>{"Adult History", "Browser Extensions", "System", "<promotion>"}));
     EXPECT_EQ(refreshes, 1 + static_cast<int>(defaultScanSteps().size()))
         << "once when emptied, then after every step, appended or not";
@@ -62,16 +62,15 @@ TEST_F(ScanDriverTest, TheTableOnlyEverSeesWholeSizedCategories)
     ScanDriver driver(v.volume(), fm, dispatch, defaultScanSteps());
     std::vector<std::size_t> sizes;
     driver.setHeightDetails = [&] {
-        sizes.push_back(driver.availbleApp().size());
-        for (const auto& c : driver.availbleApp()) {
-            if (!c->Size || c->name() == "Browser Extensions")
+        sizes.push_back(driver.availableApps().size());
+        for (const auto& c : driver.availableApps()) {
+            if (!c->size || c->name == "Browser Extensions")
                 continue;
-            EXPECT_TRUE(c->isEnabled.has_value()) << c->name();
-            for (const auto& item : c->items())
-                EXPECT_TRUE(item->sizeText.has_value()) << c->name() << "/" << item->NameText;
+            for (const auto& item : c->items)
+                EXPECT_TRUE(item->sizeText.has_value()) << c->name << "/" << item->name;
         }
     };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     runToEnd(driver);
     // Safari, the other browsers' steps (none installed), Adult History, Browser Extensions,
     // System, Mail and Flash (not installed), promotion: one category at a time.
@@ -145,19 +144,19 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
     v.writeSized("Library/Logs/z", 1000);
     SizeRecorder recorder(fm);
     ScanDriver driver(v.volume(), recorder, dispatch, defaultScanSteps());
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     runToEnd(driver);
 
-    EXPECT_EQ(names(driver.availbleApp()),
+    EXPECT_EQ(names(driver.availableApps()),
               (std::vector<std::string>{"Safari", "Adult History", "Browser Extensions", "System", "<promotion>"}));
     ASSERT_EQ(recorder.together.size(), 1u);
     const auto& walked = recorder.together.front();
     std::size_t sizedPaths = 0;
-    for (const auto& category : driver.availbleApp()) {
+    for (const auto& category : driver.availableApps()) {
         if (!category->bytes)
             continue;
         std::int64_t categoryTotal = 0;
-        for (const auto& item : category->items()) {
+        for (const auto& item : category->items) {
             std::int64_t itemTotal = 0;
             for (const auto& path : sizedPathsOf(*item)) {
                 ++sizedPaths;
@@ -166,14 +165,14 @@ TEST_F(ScanDriverTest, EveryFileCategorysPathsAreMeasuredInOneWalk)
                     << path << " measured on its own";
                 itemTotal += fm.totalAllocatedSize(path).bytes;
             }
-            EXPECT_EQ(item->bytes, itemTotal) << category->name() << "/" << item->NameText;
+            EXPECT_EQ(item->bytes, itemTotal) << category->name << "/" << item->name;
             categoryTotal += itemTotal;
         }
-        EXPECT_EQ(category->bytes, categoryTotal) << category->name();
+        EXPECT_EQ(category->bytes, categoryTotal) << category->name;
     }
     EXPECT_GT(sizedPaths, 10u);
-    const auto& system = *driver.availbleApp()[3];
-    EXPECT_EQ(*system.List->front()->bytes, fm.totalAllocatedSize(v.home("Library/Caches/other")).bytes)
+    const auto& system = *driver.availableApps()[3];
+    EXPECT_EQ(*system.items.front()->bytes, fm.totalAllocatedSize(v.home("Library/Caches/other")).bytes)
         << "Safari's caches count in Safari's item alone, the System's caches are the rest";
 }
 
@@ -186,15 +185,15 @@ TEST_F(ScanDriverTest, StartRefusedWhileRunningOrDoneAndRefreshDuringScanDropped
         {"second", [&](const ScanEnv&) { return categoryOf("B"); }},
     };
     ScanDriver driver(v.volume(), fm, dispatch, steps);
-    driver.resetAndAddavailbleApplications();
-    driver.resetAndAddavailbleApplications();  // refused: running
+    driver.resetAndAddAvailableApplications();
+    driver.resetAndAddAvailableApplications();  // refused: running
     driver.refreshBrowserData();               // clears "done", its start is refused
     EXPECT_TRUE(driver.isScanRunningForDetails());
     gate.open();
     runToEnd(driver);
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(names(driver.availbleApp()), (std::vector<std::string>{"A", "B"}));
-    driver.resetAndAddavailbleApplications();  // refused: done
+    EXPECT_EQ(names(driver.availableApps()), (std::vector<std::string>{"A", "B"}));
+    driver.resetAndAddAvailableApplications();  // refused: done
     dispatch.runPending();
     EXPECT_FALSE(driver.isScanRunningForDetails());
     EXPECT_EQ(runs, 1);
@@ -207,27 +206,27 @@ TEST_F(ScanDriverTest, RefreshAfterAScanEmptiesTheListAtOnceAndRescans)
     bool spinning = false;
     driver.startSpinner = [&] { spinning = true; };
     driver.stopSpinner = [&] { spinning = false; };
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     runToEnd(driver);
     EXPECT_FALSE(spinning);
-    const CategoryList* list = &driver.availbleApp();
-    auto safari = driver.availbleApp().front();
-    ASSERT_EQ(safari->name(), "Safari");
+    const CategoryList* list = &driver.availableApps();
+    auto safari = driver.availableApps().front();
+    ASSERT_EQ(safari->name, "Safari");
     // The user's ticks...
-    for (auto& item : *safari->List)
-        item->isChecked = item->NameText == "Downloads" ? kChecked : kUnchecked;
+    for (auto& item : safari->items)
+        item->check = item->name == "Downloads" ? CheckState::Ticked : CheckState::Unticked;
 
     driver.refreshBrowserData();
-    EXPECT_TRUE(driver.availbleApp().empty()) << "emptied before the scan thread appends anything";
+    EXPECT_TRUE(driver.availableApps().empty()) << "emptied before the scan thread appends anything";
     EXPECT_TRUE(spinning);
     runToEnd(driver);
-    EXPECT_EQ(list, &driver.availbleApp()) << "the list is emptied in place, never replaced";
-    const auto& fresh = *driver.availbleApp().front();
+    EXPECT_EQ(list, &driver.availableApps()) << "the list is emptied in place, never replaced";
+    const auto& fresh = *driver.availableApps().front();
     EXPECT_NE(&fresh, safari.get());
     // ...are gone: every item starts with its default tick again.
-    for (const auto& item : fresh.items())
-        EXPECT_EQ(item->isChecked, (item->NameText == "Downloads" || item->NameText == "Bookmarks") ? kUnchecked : kChecked)
-            << item->NameText;
+    for (const auto& item : fresh.items)
+        EXPECT_EQ(item->check, (item->name == "Downloads" || item->name == "Bookmarks") ? CheckState::Unticked : CheckState::Ticked)
+            << item->name;
 }
 
 TEST_F(ScanDriverTest, RescanAskedForDuringAScanStartsAfterIt)
@@ -240,12 +239,12 @@ TEST_F(ScanDriverTest, RescanAskedForDuringAScanStartsAfterIt)
                                         return categoryOf("R" + std::to_string(runs.load()));
                                     }}};
     ScanDriver driver(v.volume(), fm, dispatch, steps);
-    driver.resetAndAddavailbleApplications();
+    driver.resetAndAddAvailableApplications();
     driver.rescanAfterClean();
     EXPECT_LE(runs, 1) << "no second scan runs alongside the first";
     gate.open();
     ASSERT_TRUE(dispatch.runUntil([&] { return runs == 2 && driver.scanningDone(); }, 20s));
-    EXPECT_EQ(names(driver.availbleApp()), std::vector<std::string>{"R2"});
+    EXPECT_EQ(names(driver.availableApps()), std::vector<std::string>{"R2"});
 }
 
 TEST_F(ScanDriverTest, DestroyingTheDriverDuringAScanDoesNotHang)
@@ -255,7 +254,7 @@ TEST_F(ScanDriverTest, DestroyingTheDriverDuringAScanDoesNotHang)
         std::vector<ScanStep> steps = {{"held", [&](const ScanEnv&) { gate.wait(); return categoryOf("A"); }},
                                        {"next", [&](const ScanEnv&) { return categoryOf("B"); }}};
         ScanDriver driver(v.volume(), fm, dispatch, steps);
-        driver.resetAndAddavailbleApplications();
+        driver.resetAndAddAvailableApplications();
         gate.open();
         // The main loop never runs again; the destructor must still return.
     }

@@ -9,21 +9,21 @@
 namespace sweepora {
 namespace {
 
-ScanItemPtr item(std::string name, std::optional<std::string> size = "3 KB", std::optional<bool> isHeader = true)
+ScanItemPtr item(std::string name, std::optional<std::string> size = "3 KB", bool header = false)
 {
     auto it = std::make_shared<ScanItem>();
-    it->NameText = std::move(name);
+    it->name = std::move(name);
     it->sizeText = std::move(size);
-    it->isHeader = isHeader;
+    it->header = header;
     return it;
 }
 
 ScanCategory category(std::string name, ItemList items, const Browser* browser = nullptr)
 {
-    ScanCategory c = *test::categoryOf(std::move(name), kChecked, std::move(items), browser);
-    c.Size = "12 KB";
-    c.Img = ImageRef::bundleIcon("/v/Applications/Safari.app");
-    c.isEnabled = true;
+    ScanCategory c = *test::categoryOf(std::move(name), CheckState::Ticked, std::move(items), browser);
+    c.size = "12 KB";
+    c.image = ImageRef::bundleIcon("/v/Applications/Safari.app");
+    c.enabled = true;
     return c;
 }
 
@@ -76,18 +76,18 @@ TEST(RowContentsTest, DescriptionSizeAndInfoButtonByCategory)
         EXPECT_TRUE(row.sizeVisible);
         EXPECT_TRUE(row.detailsButtonVisible);
         EXPECT_FALSE(row.scanButtonVisible);
-        EXPECT_EQ(row.detailsButtonImage, "DetatilsButton");
+        EXPECT_EQ(row.detailsButtonImage, "DetailsButton");
     }
 }
 
 TEST(RowContentsTest, StateEnablingAndImageComeFromTheRecord)
 {
     auto cat = category("Mail", {});
-    cat.isChecked = kMixed;
-    cat.isEnabled = false;
+    cat.check = CheckState::Mixed;
+    cat.enabled = false;
     const auto row = categoryRowContents(&cat);
     EXPECT_EQ(row.detailsText, "");  // an empty item list gives an empty description
-    EXPECT_EQ(row.checkState, kMixed);
+    EXPECT_EQ(row.checkState, CheckState::Mixed);
     EXPECT_FALSE(row.enabled);
     ASSERT_TRUE(row.image);
     EXPECT_EQ(row.image->name, "/v/Applications/Safari.app");
@@ -96,7 +96,7 @@ TEST(RowContentsTest, StateEnablingAndImageComeFromTheRecord)
 TEST(RowContentsTest, OnLinuxTheSystemRowShowsTheDesktopsComputerNotTheFinder)
 {
     auto system = category("System", {item("Trash Files")});
-    system.Img = ImageRef::bundleIcon("/System/Library/CoreServices/Finder.app");
+    system.image = ImageRef::bundleIcon("/System/Library/CoreServices/Finder.app");
     const auto mac = categoryRowContents(&system, Layout::MacVolume);
     EXPECT_EQ(mac.image->name, "/System/Library/CoreServices/Finder.app");
     EXPECT_TRUE(mac.themeIcon.empty());
@@ -118,22 +118,22 @@ TEST(RowContentsTest, RowPastTheEndIsEmptyAndDisabled)
     EXPECT_EQ(row.sizeText, "");
     EXPECT_FALSE(row.image);
     EXPECT_FALSE(row.enabled);
-    EXPECT_EQ(row.checkState, kUnchecked);
+    EXPECT_EQ(row.checkState, CheckState::Unticked);
     EXPECT_FALSE(row.infoButtonVisible);
     EXPECT_FALSE(row.scanButtonVisible);
 }
 
 TEST(RowContentsTest, DetailsRowsByKind)
 {
-    auto ordinary = item("Cookies", "2 KB", true);
-    ordinary->isChecked = kUnchecked;
+    auto ordinary = item("Cookies", "2 KB", false);
+    ordinary->check = CheckState::Unticked;
     const auto o = detailsRowContents(ordinary.get());
     EXPECT_FALSE(o.backBoxVisible);
     EXPECT_FALSE(o.bold);
     EXPECT_TRUE(o.sizeVisible);
     EXPECT_EQ(o.sizeText, "2 KB");
     EXPECT_TRUE(o.sizeToolTip.empty());
-    EXPECT_EQ(o.checkState, kUnchecked);
+    EXPECT_EQ(o.checkState, CheckState::Unticked);
     EXPECT_TRUE(o.checkEnabled);
     // Part of it unreadable: the size is a lower bound, and the row says why.
     ordinary->incomplete = true;
@@ -141,17 +141,17 @@ TEST(RowContentsTest, DetailsRowsByKind)
     EXPECT_EQ(partial.sizeText, "\u2265 2 KB");
     EXPECT_FALSE(partial.sizeToolTip.empty());
 
-    auto header = item("Safari Extensions", "Zero KB", false);
-    header->isChecked = kMixed;
-    header->isEnabled = false;
+    auto header = item("Safari Extensions", "Zero KB", true);
+    header->check = CheckState::Mixed;
+    header->enabled = false;
     const auto h = detailsRowContents(header.get());
     EXPECT_TRUE(h.backBoxVisible);
     EXPECT_TRUE(h.bold);
-    EXPECT_EQ(h.checkState, kMixed);
+    EXPECT_EQ(h.checkState, CheckState::Mixed);
     EXPECT_FALSE(h.checkEnabled);
 
-    // Adult-history items carry no "isHeader" and no size: drawn as headers, size hidden.
-    auto adult = item("Safari Adult History", std::nullopt, std::nullopt);
+    // Adult-history items are header rows without a size: drawn as headers, size hidden.
+    auto adult = test::historyItem(safariBrowser(), "/History.db");
     const auto a = detailsRowContents(adult.get());
     EXPECT_TRUE(a.backBoxVisible);
     EXPECT_TRUE(a.bold);
@@ -164,7 +164,7 @@ TEST(RowContentsTest, DetailsRowPastTheEndIsAnEmptyHeaderStyleRow)
     const auto row = detailsRowContents(nullptr);
     EXPECT_TRUE(row.backBoxVisible);
     EXPECT_EQ(row.nameText, "");
-    EXPECT_EQ(row.checkState, kUnchecked);
+    EXPECT_EQ(row.checkState, CheckState::Unticked);
     EXPECT_FALSE(row.checkEnabled);
     EXPECT_FALSE(row.sizeVisible);
 }

@@ -1,7 +1,7 @@
 // What the window keeps across a rescan it starts by itself: the user's ticks, and the sign
 // that the listed files changed; and the words it uses on each layout.
 
-#include "core/platform/PathStamps.h"
+#include "core/files/PathStamps.h"
 #include "core/browsers/BrowserTable.h"
 #include "core/selection/ListedPaths.h"
 #include "core/selection/TickMemory.h"
@@ -22,47 +22,47 @@ using test::fileItem;
 
 CategoryList scan()
 {
-    return {categoryOf("Chrome", kChecked,
+    return {categoryOf("Chrome", CheckState::Ticked,
                        {fileItem("Cookies (Person 1)", {"/c"}), fileItem("History (Person 1)", {"/h"}),
                         fileItem("Login Data (Person 1)", {"/l"})}),
-            categoryOf("System", kChecked, {fileItem("Trash Files", {"/t"})}),
-            categoryOf("Firefox", kChecked, {}), test::promotionRow()};
+            categoryOf("System", CheckState::Ticked, {fileItem("Trash Files", {"/t"})}),
+            categoryOf("Firefox", CheckState::Ticked, {}), test::promotionRow()};
 }
 
 TEST(TickMemory, TheUsersTicksComeBackWhereTheSameItemsDo)
 {
     CategoryList before = scan();
-    before[0]->items()[2]->isChecked = kUnchecked;  // the passwords stay
-    before[0]->isChecked = kMixed;
-    before[1]->isChecked = kUnchecked;  // System unticked with its items
-    before[1]->items()[0]->isChecked = kUnchecked;
-    before[2]->isChecked = kUnchecked;  // an empty category unticked
+    before[0]->items[2]->check = CheckState::Unticked;  // the passwords stay
+    before[0]->check = CheckState::Mixed;
+    before[1]->check = CheckState::Unticked;  // System unticked with its items
+    before[1]->items[0]->check = CheckState::Unticked;
+    before[2]->check = CheckState::Unticked;  // an empty category unticked
     const TickMemory memory = TickMemory::of(before);
 
     CategoryList after = scan();
     // A new profile's item appears: it keeps the scan's own tick.
-    after[0]->List->push_back(fileItem("Cookies (Work)", {"/w"}));
-    after.insert(after.begin(), categoryOf("Mail", kChecked, {fileItem("Mail Cache Files", {"/m"})}));
+    after[0]->items.push_back(fileItem("Cookies (Work)", {"/w"}));
+    after.insert(after.begin(), categoryOf("Mail", CheckState::Ticked, {fileItem("Mail Cache Files", {"/m"})}));
     std::vector<bool> known;
     for (const auto& category : after)
         known.push_back(memory.restore(*category));
 
     EXPECT_EQ(known, (std::vector<bool>{false, true, true, true, false}));
-    EXPECT_EQ(*after[0]->isChecked, kChecked);  // new category: as scanned
-    EXPECT_EQ(after[1]->items()[2]->isChecked, kUnchecked);
-    EXPECT_EQ(after[1]->items()[0]->isChecked, kChecked);
-    EXPECT_EQ(after[1]->items()[3]->isChecked, kChecked);
-    EXPECT_EQ(*after[1]->isChecked, kMixed);  // recounted from its items
-    EXPECT_EQ(*after[2]->isChecked, kUnchecked);
-    EXPECT_EQ(*after[3]->isChecked, kUnchecked);  // no items: the state it had
+    EXPECT_EQ(after[0]->check, CheckState::Ticked);  // new category: as scanned
+    EXPECT_EQ(after[1]->items[2]->check, CheckState::Unticked);
+    EXPECT_EQ(after[1]->items[0]->check, CheckState::Ticked);
+    EXPECT_EQ(after[1]->items[3]->check, CheckState::Ticked);
+    EXPECT_EQ(after[1]->check, CheckState::Mixed);  // recounted from its items
+    EXPECT_EQ(after[2]->check, CheckState::Unticked);
+    EXPECT_EQ(after[3]->check, CheckState::Unticked);  // no items: the state it had
 }
 
 TEST(ListedPaths, TheFilesTheListNamesInOrder)
 {
     CategoryList list = scan();
     auto history = test::historyItem(firefoxBrowser(), "/places.sqlite");
-    history->rewrittenFiles = {"/places.sqlite", "/places.sqlite-wal"};
-    list.push_back(categoryOf("Adult History", kChecked, {history}));
+    history->history()->rewrittenFiles = {"/places.sqlite", "/places.sqlite-wal"};
+    list.push_back(categoryOf("Adult History", CheckState::Ticked, {history}));
     EXPECT_EQ(listedPaths(list),
               (std::vector<std::string>{"/c", "/h", "/l", "/t", "/places.sqlite", "/places.sqlite", "/places.sqlite-wal"}));
 }

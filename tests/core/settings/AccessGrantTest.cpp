@@ -1,4 +1,4 @@
-#include "core/platform/PosixFileManager.h"
+#include "core/files/PosixFileManager.h"
 #include "core/settings/AccessGrant.h"
 #include "support/TempVolume.h"
 
