@@ -7,6 +7,10 @@ set -euo pipefail
 bin=$1
 work=$(mktemp -d /tmp/sweepora-bench-smoke-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+# The cleans below see a process table and a settings folder of their own: a browser running on
+# the machine, or the user's keep list, changes nothing here.
+mkdir -p "$work/proc" "$work/config"
+export SWEEPORA_PROCESS_TABLE="$work/proc" XDG_CONFIG_HOME="$work/config"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() {  # expect PATTERN OUTPUT NAME
     grep -q -E -- "$1" <<<"$2" || fail "$3 printed no line matching '$1':"$'\n'"$2"
