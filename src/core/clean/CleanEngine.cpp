@@ -38,7 +38,7 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
 {
     // The file layer finds the progress on this thread, below the sinks.
     const RemovalProgress::Scope scope(progress ? &progress->removal() : nullptr);
-    const auto stopped = [progress] { return progress && progress->cancelled(); };
+    const std::function<bool()> stopped = [progress] { return progress && progress->cancelled(); };
     if (progress)
         progress->begin(items);
     for (const auto& item : items) {
@@ -54,13 +54,7 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
         bool reachedEveryPath = true;
         // "AllList" is looked at first; an item never carries both keys.
         if (item->AllList) {
-            for (const auto& path : *item->AllList) {
-                if (stopped()) {
-                    reachedEveryPath = false;
-                    break;
-                }
-                sink.removePath(path);
-            }
+            reachedEveryPath = sink.removePaths(*item->AllList, stopped);
         } else if (item->Path) {
             sink.removeHistory(item->NameText, *item->Path);
         }

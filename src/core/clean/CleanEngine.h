@@ -5,6 +5,7 @@
 
 #include "core/model/ScanRecords.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ public:
     virtual ~CleanSink() = default;
     // One path of a ticked item's "AllList".
     virtual void removePath(const std::string& path) = 0;
+    // A ticked item's "AllList", in its order, until `stopped` says a cancel came; false when
+    // the cancel left paths unreached. This one goes path by path; the file sink removes the
+    // paths that lie apart side by side.
+    virtual bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped)
+    {
+        for (const auto& path : paths) {
+            if (stopped())
+                return false;
+            removePath(path);
+        }
+        return true;
+    }
     // A ticked adult-history item: its "NameText" names the browser, "Path" the database.
     virtual void removeHistory(const std::string& nameText, const std::string& databasePath) = 0;
     // What stayed since the last call, in clean order, handed over (a sink that removes

@@ -24,6 +24,10 @@ public:
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
     void removePath(const std::string& path) override { clean().removePath(path); }
+    bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped) override
+    {
+        return clean().removePaths(paths, stopped);
+    }
     void removeHistory(const std::string& nameText, const std::string& databasePath) override
     {
         clean().removeHistory(nameText, databasePath);

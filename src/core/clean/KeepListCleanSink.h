@@ -33,6 +33,11 @@ public:
     }
 
     void removePath(const std::string& path) override;
+    // With an empty list, straight to the sink below; else path by path.
+    bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped) override
+    {
+        return keepList_.empty() ? inner_.removePaths(paths, stopped) : CleanSink::removePaths(paths, stopped);
+    }
     void removeHistory(const std::string& nameText, const std::string& databasePath) override
     {
         inner_.removeHistory(nameText, databasePath);
