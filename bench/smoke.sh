@@ -63,11 +63,17 @@ expect "^$want bytes in [0-9.]+ s$" "$out" "walk_bench of two folders"
 out=$(SWEEPORA_BUILD_DIR="$bin/.." FILES=400 ROWS=1000 WORDS=10 COOKIES=1000 RUNS=1 CLEAN_RUNS=1 COLD=0 \
     "$here/run_all.sh" "$work/all") || fail "run_all.sh: $out"
 for line in "scan warm, all cores: du -s / scan" "scan warm, core 0: scan / one walk of its folders" \
-    "clean \(scan, clean, rescan\): rm -rf / clean" "clean: parallel rm" "history removal / dd floor" \
+    "clean disk, all cores: rm -rf / clean" "clean disk, all cores: parallel rm" "clean disk, core 0: rm -rf / clean" \
+    "history removal / dd floor" \
     "history: per-word reference / removal" "history: whole-job reference / removal" \
     "keep-list filter / fresh-file floor"; do
     expect "^$line.* [0-9.]+x  \(load " "$out" "run_all.sh"
 done
+if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+    for line in "clean tmpfs, all cores: rm -rf / clean" "clean tmpfs, all cores: parallel rm" "clean tmpfs, core 0: rm -rf / clean"; do
+        expect "^$line.* [0-9.]+x  \(load " "$out" "run_all.sh"
+    done
+fi
 if command -v hyperfine >/dev/null; then
     for line in "start: sweepora --help / floor" "start: scan --root EMPTY / floor"; do
         expect "^$line.* [0-9.]+x  \(load " "$out" "run_all.sh"

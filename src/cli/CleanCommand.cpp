@@ -271,6 +271,8 @@ int runRealClean(ScanSession& session, const CleanOptions& options, CleanGuardFr
             std::optional<TerminalProgress> line;
             if (!options.json && isatty(STDERR_FILENO))
                 line.emplace(controller.progress(), std::cerr);
+            // Nobody reads the bytes without the line: no stat of each file for them.
+            controller.progress().removal().setCountsBytes(line.has_value());
             clean();
         }
         // Before the rescan, which then shows what the forget left.

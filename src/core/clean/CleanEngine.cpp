@@ -49,7 +49,7 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
 {
     // The file layer finds the progress on this thread, below the sinks.
     const RemovalProgress::Scope scope(progress ? &progress->removal() : nullptr);
-    const auto stopped = [progress] { return progress && progress->cancelled(); };
+    const std::function<bool()> stopped = [progress] { return progress && progress->cancelled(); };
     if (progress)
         progress->begin(items);
     for (const auto& item : items) {
@@ -63,15 +63,7 @@ void cleanItems(const ItemList& items, CleanSink& sink, CleanProgress* progress)
         // not reached).
         const std::uint64_t interruptedBefore = progress ? progress->removal().interrupted() : 0;
         bool reachedEveryPath = true;
-        std::visit(Overloaded{[&](const FileItem& files) {
-                                  for (const auto& path : files.paths) {
-                                      if (stopped()) {
-                                          reachedEveryPath = false;
-                                          break;
-                                      }
-                                      sink.removePath(path);
-                                  }
-                              },
+        std::visit(Overloaded{[&](const FileItem& files) { reachedEveryPath = sink.removePaths(files.paths, stopped); },
                               [&](const HistoryItem& history) { sink.removeHistory(*item, history); }},
                    item->content);
         if (progress && reachedEveryPath && progress->removal().interrupted() == interruptedBefore)

@@ -5,6 +5,7 @@
 
 #include "core/model/ScanRecords.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ public:
     virtual ~CleanSink() = default;
     // One path of a ticked item of files.
     virtual void removePath(const std::string& path) = 0;
+    // A ticked item's paths, in its order, until `stopped` says a cancel came; false when
+    // the cancel left paths unreached. This one goes path by path; the file sink removes the
+    // paths that lie apart side by side.
+    virtual bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped)
+    {
+        for (const auto& path : paths) {
+            if (stopped())
+                return false;
+            removePath(path);
+        }
+        return true;
+    }
     // A ticked history item: the item's browser says whose rows go, the history which rows of
     // which database.
     virtual void removeHistory(const ScanItem& item, const HistoryItem& history) = 0;

@@ -34,6 +34,10 @@ public:
     void setKeepList(const SharedKeepList* keepList) { keepList_ = keepList; }
 
     void removePath(const std::string& path) override { clean().removePath(path); }
+    bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped) override
+    {
+        return clean().removePaths(paths, stopped);
+    }
     void removeHistory(const ScanItem& item, const HistoryItem& history) override
     {
         clean().removeHistory(item, history);

@@ -1,5 +1,7 @@
 #include "core/clean/FileCleanSink.h"
 
+#include <optional>
+
 namespace sweepora {
 
 void FileCleanSink::removePath(const std::string& path)
@@ -8,6 +10,18 @@ void FileCleanSink::removePath(const std::string& path)
     // A file that is already gone is what the clean wanted; only what stayed is kept.
     if (!isCleaned(result))
         notCleaned_.push_back({path, describe(result)});
+}
+
+bool FileCleanSink::removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped)
+{
+    std::vector<std::optional<RemoveResult>> results(paths.size());
+    const bool reachedAll =
+        fileManager_.removeItems(paths, stopped, [&results](std::size_t i, RemoveResult result) { results[i] = result; });
+    // In clean order, whichever ended first; a path the cancel kept from beginning is not told.
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (results[i] && !isCleaned(*results[i]))
+            notCleaned_.push_back({paths[i], describe(*results[i])});
+    return reachedAll;
 }
 
 void FileCleanSink::removeHistory(const ScanItem& item, const HistoryItem& history)

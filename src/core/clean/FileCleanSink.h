@@ -20,6 +20,8 @@ public:
     }
 
     void removePath(const std::string& path) override;
+    // All at once, side by side where they lie apart.
+    bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped) override;
     void removeHistory(const ScanItem& item, const HistoryItem& history) override;
 
     // What stayed, in clean order: paths refused or not (wholly) removable, databases not

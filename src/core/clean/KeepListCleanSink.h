@@ -32,6 +32,11 @@ public:
     }
 
     void removePath(const std::string& path) override;
+    // With an empty list, straight to the sink below; else path by path.
+    bool removePaths(const std::vector<std::string>& paths, const std::function<bool()>& stopped) override
+    {
+        return keepList_.empty() ? inner_.removePaths(paths, stopped) : CleanSink::removePaths(paths, stopped);
+    }
     void removeHistory(const ScanItem& item, const HistoryItem& history) override { inner_.removeHistory(item, history); }
     [[nodiscard]] std::vector<NotCleaned> takeNotCleaned() override;
 

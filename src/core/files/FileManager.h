@@ -93,6 +93,21 @@ public:
 
     // Removes a file, a link (as a link) or a folder with everything in it, for good.
     [[nodiscard]] virtual RemoveResult removeItem(const std::string& path) = 0;
+    // Removes many paths, each as removeItem would, with the result of removing them one after
+    // another in their order: paths that lie apart may be removed side by side. `report` is
+    // called for each path reached, as it ends, on the calling thread. Once `stopped` says a
+    // cancel came, no path begins; false when some were not reached (those are not reported).
+    // This one removes them one after another.
+    [[nodiscard]] virtual bool removeItems(const std::vector<std::string>& paths, const std::function<bool()>& stopped,
+                                           const std::function<void(std::size_t, RemoveResult)>& report)
+    {
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (stopped())
+                return false;
+            report(i, removeItem(paths[i]));
+        }
+        return true;
+    }
     // What removeItem would meet, without removing anything: Removed when it would go ahead,
     // NotFound when nothing is there, otherwise why it would refuse.
     [[nodiscard]] virtual RemoveResult checkRemoval(const std::string& path) = 0;

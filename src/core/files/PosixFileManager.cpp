@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <map>
@@ -415,6 +416,62 @@ RemoveResult PosixFileManager::removeItem(const std::string& path)
     const RemoveResult result = remover_.removeEntry(parent.fd, parent.name);
     close(parent.fd);
     return result;
+}
+
+bool PosixFileManager::removeItems(const std::vector<std::string>& paths, const std::function<bool()>& stopped,
+                                   const std::function<void(std::size_t, RemoveResult)>& report)
+{
+    // Each path starts as soon as it lies apart from those under way, and up to kUnderWay are
+    // removed side by side on the remover's threads: one folder's last files no longer keep
+    // the other threads waiting, nor does the next path wait for them. A path at, inside or
+    // around one under way waits for it, so that every path meets what it would meet one after
+    // another.
+    constexpr std::size_t kUnderWay = 64;  // parents held open at once
+    struct UnderWay {
+        std::size_t index;
+        std::string path;
+        int parentFd;
+    };
+    std::vector<UnderWay> underWay;
+    bool reachedAll = true;
+    TreeRemover::Run run(remover_);
+    const auto endOne = [&] {
+        TreeRemover::Run::Ended ended;
+        if (!run.next(ended))
+            return;
+        const auto it = std::find_if(underWay.begin(), underWay.end(),
+                                     [&ended](const UnderWay& u) { return u.index == ended.tag; });
+        close(it->parentFd);
+        underWay.erase(it);
+        if (ended.result)
+            report(ended.tag, *ended.result);
+        else
+            reachedAll = false;  // a cancel came before it began
+    };
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (stopped()) {
+            reachedAll = false;
+            break;
+        }
+        std::string path(withoutTrailingSlash(paths[i]));
+        const auto overlaps = [&] {
+            return std::any_of(underWay.begin(), underWay.end(), [&path](const UnderWay& u) {
+                return isAtOrBelow(path, u.path) || isAtOrBelow(u.path, path);
+            });
+        };
+        while (!underWay.empty() && (underWay.size() == kUnderWay || overlaps()))
+            endOne();
+        OpenedParent parent = openParentForChange(paths[i]);
+        if (parent.fd < 0) {
+            report(i, parent.result);
+            continue;
+        }
+        underWay.push_back({i, std::move(path), parent.fd});
+        run.start(parent.fd, parent.name, i);
+    }
+    while (!underWay.empty())
+        endOne();
+    return reachedAll;
 }
 
 std::optional<std::string> PosixFileManager::trashDirectory(const Volume& volume)

@@ -38,6 +38,9 @@ public:
     // the home are opened one by one from its descriptor without following links, so a link
     // anywhere on the way is refused.
     [[nodiscard]] RemoveResult removeItem(const std::string& path) override;
+    // By the same rules, the paths that lie apart side by side on the removal's threads.
+    [[nodiscard]] bool removeItems(const std::vector<std::string>& paths, const std::function<bool()>& stopped,
+                                   const std::function<void(std::size_t, RemoveResult)>& report) override;
     [[nodiscard]] RemoveResult checkRemoval(const std::string& path) override;
     [[nodiscard]] OpenedParent openParentForChange(const std::string& path) override;
     [[nodiscard]] RemoveResult replaceFileContents(const std::string& path, std::string_view bytes) override;

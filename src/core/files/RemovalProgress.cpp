@@ -19,9 +19,9 @@ void RemovalProgress::resetCounts()
     interrupted_.store(0, std::memory_order_relaxed);
 }
 
-void RemovalProgress::countRemoved(std::uint64_t allocatedBytes)
+void RemovalProgress::countRemoved(std::uint64_t files, std::uint64_t allocatedBytes)
 {
-    files_.fetch_add(1, std::memory_order_relaxed);
+    files_.fetch_add(files, std::memory_order_relaxed);
     bytes_.fetch_add(allocatedBytes, std::memory_order_relaxed);
     if (entryRemoved)
         entryRemoved(*this);

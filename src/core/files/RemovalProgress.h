@@ -31,8 +31,16 @@ public:
     [[nodiscard]] std::uint64_t interrupted() const { return interrupted_.load(std::memory_order_relaxed); }
 
     // Called by the removal after each non-folder it unlinked, possibly on several threads at
-    // once: the tests stop a removal after a given number of entries with it.
+    // once: the tests stop a removal after a given number of entries with it. Without it, the
+    // counters advance a listing or a batch of files at a time.
     std::function<void(RemovalProgress&)> entryRemoved;
+
+    // Whether bytes() is read: the removal then stats each file before it unlinks it (on tmpfs
+    // 15 % more time on one thread, on a disk little beside the unlinks' own waits). On by
+    // default; a front end that shows no bytes (the command line writing to a pipe) turns it
+    // off before the removal starts.
+    void setCountsBytes(bool counts) { countsBytes_ = counts; }
+    [[nodiscard]] bool countsBytes() const { return countsBytes_; }
 
     // Starts again from nothing for another removal (not while one runs); resetCounts keeps a
     // cancel that came first.
@@ -40,7 +48,7 @@ public:
     void resetCounts();
 
     // The removal's side.
-    void countRemoved(std::uint64_t allocatedBytes);
+    void countRemoved(std::uint64_t files, std::uint64_t allocatedBytes);
     void countInterrupted() { interrupted_.fetch_add(1, std::memory_order_relaxed); }
 
     // The progress of the removals that run on this thread, while the scope lives.
@@ -62,6 +70,7 @@ private:
     std::atomic<std::uint64_t> bytes_{0};
     std::atomic<std::uint64_t> interrupted_{0};
     std::atomic<bool> cancelled_{false};
+    bool countsBytes_ = true;
 };
 
 } // namespace sweepora

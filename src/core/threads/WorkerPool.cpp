@@ -1,14 +1,13 @@
 #include "core/threads/WorkerPool.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace sweepora {
 
 WorkerPool::WorkerPool(unsigned threads)
+    : maxThreads_(threads != 0 ? threads : std::max(2u, std::thread::hardware_concurrency()))
 {
-    if (threads == 0)
-        threads = std::max(2u, std::thread::hardware_concurrency());
-    threads_.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { run(); });
 }
 
 WorkerPool::~WorkerPool()
@@ -25,8 +24,25 @@ WorkerPool::~WorkerPool()
 void WorkerPool::submit(std::function<void()> task)
 {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         tasks_.push_back(std::move(task));
+        // A thread is started for a task that no waiting thread takes: a command that submits
+        // nothing starts none.
+        if (waiting_ < tasks_.size() && threads_.size() < maxThreads_) {
+            try {
+                threads_.emplace_back([this] { run(); });
+                return;
+            } catch (const std::system_error&) {
+                if (threads_.empty()) {
+                    // No thread to be had at all: the task runs here rather than never.
+                    std::function<void()> now = std::move(tasks_.back());
+                    tasks_.pop_back();
+                    lock.unlock();
+                    now();
+                    return;
+                }
+            }
+        }
     }
     wake_.notify_one();
 }
@@ -43,7 +59,11 @@ void WorkerPool::run()
         std::function<void()> task;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+            while (!stopping_ && tasks_.empty()) {
+                ++waiting_;
+                wake_.wait(lock);
+                --waiting_;
+            }
             if (tasks_.empty())
                 return;  // stopping, and nothing left to do
             task = std::move(tasks_.front());

@@ -1,6 +1,7 @@
 #pragma once
-// A fixed pool of worker threads behind the worker queue; waitIdle() lets the command line
-// wait for what it submitted before it exits.
+// A pool of up to a fixed number of worker threads behind the worker queue, each started when
+// a task finds no thread waiting; waitIdle() lets the command line wait for what it submitted
+// before it exits.
 
 #include <condition_variable>
 #include <deque>
@@ -29,7 +30,9 @@ private:
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::deque<std::function<void()>> tasks_;
+    const unsigned maxThreads_;
     std::vector<std::thread> threads_;
+    std::size_t waiting_ = 0;  // threads waiting for a task
     unsigned busy_ = 0;
     bool stopping_ = false;
 };

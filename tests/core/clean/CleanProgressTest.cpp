@@ -135,6 +135,38 @@ TEST(CleanProgress, CancelAfterNEntriesStopsBetweenEntriesAndSaysWhatWent)
     }
 }
 
+TEST(CleanProgress, ACancelInAnItemOfSeveralPathsNamesOnlyThePathItStopped)
+{
+    test::TempVolume v;
+    PosixFileManager files{1};
+    CapturingLog log;
+    HistoryRemoval history{nullptr, files, log};
+    FileCleanSink sink{files, history};
+    for (int i = 0; i < 10; ++i)
+        v.writeSized("Caches/a/f" + std::to_string(i), 100);
+    for (int i = 0; i < 3; ++i)
+        v.writeSized("Caches/b/f" + std::to_string(i), 100);
+    v.writeSized("Caches/c.log", 100);
+    v.writeSized("Logs/d.log", 100);
+    v.grantHome(files);
+    const ItemList items = {test::fileItem("Caches", {v.home("Caches/a"), v.home("Caches/b"), v.home("Caches/c.log")}),
+                            test::fileItem("Logs", {v.home("Logs/d.log")})};
+    CleanProgress progress;
+    progress.removal().entryRemoved = [](RemovalProgress& p) {
+        if (p.files() == 4)
+            p.cancel();
+    };
+    cleanItems(items, sink, &progress);
+    const auto stayed = sink.takeNotCleaned();
+    ASSERT_EQ(stayed.size(), 1u) << "the paths after the cancel were not reached: nothing to say of them";
+    EXPECT_EQ(stayed[0], (NotCleaned{v.home("Caches/a"), describe(RemoveResult::Cancelled)}));
+    EXPECT_EQ(filesBelow(v.home("Caches/a")), 6u);
+    EXPECT_EQ(filesBelow(v.home("Caches/b")), 3u);
+    EXPECT_TRUE(fs::exists(v.home("Caches/c.log")));
+    EXPECT_TRUE(fs::exists(v.home("Logs/d.log")));
+    EXPECT_EQ(progress.snapshot().itemsDone, 0u);
+}
+
 TEST(CleanProgress, ACancelBeforeTheCleanRemovesNothing)
 {
     Home h;

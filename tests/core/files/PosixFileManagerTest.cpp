@@ -1,4 +1,5 @@
 #include "core/files/PosixFileManager.h"
+#include "core/files/RemovalProgress.h"
 
 #include "support/LockedFolder.h"
 #include "support/TempVolume.h"
@@ -367,6 +368,99 @@ TEST(PosixFileManager, BigTreesAndConcurrentCalls)
         EXPECT_FALSE(test::exists(dirs[t]));
     }
     EXPECT_EQ(test::readAll(h.outsideFile), "precious");
+}
+
+// Several paths at once: each meets what it would meet were they removed one after another in
+// their order (a path inside, around or equal to one before it; refusals; links), on one
+// thread and on several, and each is told once.
+TEST(PosixFileManager, PathsRemovedTogetherMeetWhatTheyWouldMeetOneAfterAnother)
+{
+    const auto fill = [](GrantedHome& h) {
+        for (int i = 0; i < 40; ++i) {
+            h.v.write("Caches/big/f" + std::to_string(i), "x");
+            h.v.write("Caches/big/sub/g" + std::to_string(i), "x");
+        }
+        h.v.write("Caches/around/inner/file", "x");
+        h.v.write("Caches/around/other", "x");
+        h.v.write("Logs/a.log", "x");
+        fs::create_symlink(h.outside, h.v.home("Linked"));
+    };
+    const auto pathsOf = [](const GrantedHome& h) {
+        return std::vector<std::string>{
+            h.v.home("Caches/big"),
+            h.v.home("Caches/big/sub/g3"),      // inside one before it: already gone
+            h.v.home("Caches/around/inner"),
+            h.v.home("Caches/around/"),         // around one before it, with a trailing slash
+            h.v.home("Logs/a.log"),
+            h.v.home("Logs/a.log"),             // the same again
+            h.v.home("Linked/keep.txt"),        // through a link
+            h.outsideFile,                      // outside the grants
+            h.v.home("no/such/thing"),
+            h.v.home("Logs"),
+        };
+    };
+    GrantedHome one;
+    fill(one);
+    std::vector<RemoveResult> oneByOne;
+    for (const auto& path : pathsOf(one))
+        oneByOne.push_back(one.files.removeItem(path));
+    EXPECT_EQ(oneByOne[1], RemoveResult::NotFound);
+    EXPECT_EQ(oneByOne[5], RemoveResult::NotFound);
+    EXPECT_EQ(oneByOne[6], RemoveResult::ThroughLink);
+    EXPECT_EQ(oneByOne[7], RemoveResult::Refused);
+
+    for (const unsigned threads : {1u, 8u}) {
+        SCOPED_TRACE(threads);
+        GrantedHome h;
+        PosixFileManager files(threads);
+        h.v.grantHome(files);
+        fill(h);
+        const auto paths = pathsOf(h);
+        std::vector<int> told(paths.size(), 0);
+        std::vector<RemoveResult> results(paths.size(), RemoveResult::Failed);
+        const bool reachedAll = files.removeItems(paths, [] { return false; }, [&](std::size_t i, RemoveResult r) {
+            ++told[i];
+            results[i] = r;
+        });
+        EXPECT_TRUE(reachedAll);
+        EXPECT_EQ(told, std::vector<int>(paths.size(), 1));
+        EXPECT_EQ(results, oneByOne);
+        EXPECT_FALSE(test::exists(h.v.home("Caches/big")));
+        EXPECT_FALSE(test::exists(h.v.home("Caches/around")));
+        EXPECT_FALSE(test::exists(h.v.home("Logs")));
+        EXPECT_EQ(test::readAll(h.outsideFile), "precious");
+    }
+}
+
+// A cancel during the first of several paths: it says Cancelled, and the paths after it are
+// neither begun nor told.
+TEST(PosixFileManager, ACancelLeavesThePathsNotBegunUntoldAndWhole)
+{
+    GrantedHome h;
+    PosixFileManager files(1);
+    h.v.grantHome(files);
+    for (int i = 0; i < 10; ++i)
+        h.v.write("Caches/first/f" + std::to_string(i), "x");
+    h.v.write("Caches/second/f", "x");
+    h.v.write("Logs/third.log", "x");
+    RemovalProgress progress;
+    progress.entryRemoved = [](RemovalProgress& p) {
+        if (p.files() == 4)
+            p.cancel();
+    };
+    const RemovalProgress::Scope scope(&progress);
+    const std::vector<std::string> paths = {h.v.home("Caches/first"), h.v.home("Caches/second"),
+                                            h.v.home("Logs/third.log")};
+    std::vector<std::pair<std::size_t, RemoveResult>> told;
+    const bool reachedAll = files.removeItems(paths, [&] { return progress.cancelled(); },
+                                              [&](std::size_t i, RemoveResult r) { told.emplace_back(i, r); });
+    EXPECT_FALSE(reachedAll);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::size_t{0}, RemoveResult::Cancelled));
+    EXPECT_EQ(progress.files(), 4u);
+    EXPECT_EQ(progress.interrupted(), 1u);
+    EXPECT_TRUE(test::exists(h.v.home("Caches/second/f")));
+    EXPECT_TRUE(test::exists(h.v.home("Logs/third.log")));
 }
 
 } // namespace
