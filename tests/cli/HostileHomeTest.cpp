@@ -727,8 +727,16 @@ TEST(HostileHome, TwoCleansOfOneVolumeAtOnceBothFinish)
     const auto a = first.wait();
     const auto b = second.wait();
     for (const auto* r : {&a, &b}) {
-        EXPECT_EQ(r->exitCode, 0) << r->err;
-        EXPECT_EQ(notCleaned(r->err), Strings{}) << "a path already gone is not a failure";
+        // A path already gone is not a failure. A history database is the one thing a clean may
+        // leave to the other: while the other's removal holds it past the wait for its turn
+        // (which a loaded machine can make longer than that wait), it is named as locked, and the
+        // other cleans it.
+        Strings others;
+        for (const auto& entry : notCleaned(r->err))
+            if (!entry.ends_with(": locked by another program"))
+                others.push_back(entry);
+        EXPECT_EQ(others, Strings{}) << r->err;
+        EXPECT_EQ(r->exitCode, notCleaned(r->err).empty() ? 0 : 4) << r->err;
     }
     const Listing after = listing(v.root());
     for (const auto& p : paths)
