@@ -31,37 +31,6 @@ std::string besideThisProgram(const std::string& name)
     return ::access(candidate.c_str(), X_OK) == 0 ? candidate : std::string();
 }
 
-// --root DIR, --user NAME, --layout mac|linux, --home DIR, or their --option=value forms;
-// anything else is refused.
-std::optional<sweepora::VolumeChoice> parseOptions(int argc, char** argv)
-{
-    sweepora::VolumeChoice options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::optional<std::string> value;
-        std::string_view name = arg;
-        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            value = std::string(arg.substr(equals + 1));
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        }
-        if (!value)
-            return std::nullopt;
-        if (name == "--root")
-            options.root = *value;
-        else if (name == "--user")
-            options.user = *value;
-        else if (name == "--home")
-            options.home = *value;
-        else if (name == "--layout" && sweepora::layoutNamed(*value))
-            options.layout = sweepora::layoutNamed(*value);
-        else
-            return std::nullopt;
-    }
-    return options;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,7 +39,7 @@ int main(int argc, char** argv)
         std::printf("SweeporaHelper %s\n", SWEEPORA_VERSION);
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
-    const auto options = parseOptions(argc, argv);
+    const auto options = sweepora::volumeChoiceFromArguments(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: SweeporaHelper [--root DIR] [--user NAME] [--layout mac|linux] [--home DIR]\n");
         return 1;

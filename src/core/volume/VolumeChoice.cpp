@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <string_view>
 
 namespace sweepora {
 
@@ -119,6 +120,35 @@ std::vector<std::string> volumeArguments(const Volume& volume)
     else
         words.insert(words.end(), {"--layout", "mac"});
     return words;
+}
+
+std::optional<VolumeChoice> volumeChoiceFromArguments(int argc, char** argv)
+{
+    VolumeChoice choice;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view name = arg;
+        std::optional<std::string> value;
+        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = std::string(arg.substr(equals + 1));
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        }
+        if (!value)
+            return std::nullopt;
+        if (name == "--root")
+            choice.root = *value;
+        else if (name == "--user")
+            choice.user = *value;
+        else if (name == "--home")
+            choice.home = *value;
+        else if (name == "--layout" && layoutNamed(*value))
+            choice.layout = layoutNamed(*value);
+        else
+            return std::nullopt;
+    }
+    return choice;
 }
 
 } // namespace sweepora

@@ -21,6 +21,11 @@ struct VolumeChoice {
 // "mac" and "linux".
 [[nodiscard]] std::optional<Layout> layoutNamed(const std::string& name);
 
+// The choice that --root DIR, --user NAME, --layout mac|linux and --home DIR (or their
+// --option=value forms) name, taken as written, from argv[1] on; nothing for any other
+// argument or a missing value.
+[[nodiscard]] std::optional<VolumeChoice> volumeChoiceFromArguments(int argc, char** argv);
+
 // The Linux home when the root is "/" and it holds no "Users/<login>"; else the macOS volume.
 [[nodiscard]] Layout chooseLayout(const std::string& root, const std::string& login);
 

@@ -28,30 +28,12 @@ namespace {
 // working folder, and an empty login name is none.
 std::optional<VolumeChoice> parseVolumeOptions(int argc, char** argv)
 {
-    VolumeChoice choice;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view name = arg;
-        std::optional<std::string> value;
-        if (const auto equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string_view::npos) {
-            name = arg.substr(0, equals);
-            value = std::string(arg.substr(equals + 1));
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        }
-        if (!value)
-            return std::nullopt;
-        if (name == "--root")
-            choice.root = *value;
-        else if (name == "--user")
-            choice.user = value->empty() ? std::nullopt : value;
-        else if (name == "--home")
-            choice.home = *value;
-        else if (name == "--layout" && layoutNamed(*value))
-            choice.layout = layoutNamed(*value);
-        else
-            return std::nullopt;
-    }
+    std::optional<VolumeChoice> parsed = volumeChoiceFromArguments(argc, argv);
+    if (!parsed)
+        return std::nullopt;
+    VolumeChoice& choice = *parsed;
+    if (choice.user && choice.user->empty())
+        choice.user.reset();
     std::error_code ec;
     if (auto absolute = std::filesystem::absolute(choice.root, ec); !ec)
         choice.root = absolute.lexically_normal().string();
