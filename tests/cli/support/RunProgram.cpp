@@ -133,47 +133,12 @@ ProgramResult runSweepora(const std::vector<std::string>& args, const std::strin
     return StartedSweepora(args, stdinText, extraEnv).wait();
 }
 
-ProgramResult runSweeporaOnTerminal(const std::vector<std::string>& args, const std::string& typed)
-{
-    ProgramResult result;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        result.err = "no pseudo-terminal";
-        return result;
-    }
-    const std::string slave = ptsname(master);
-    char dir[] = "/tmp/sweepora-run-XXXXXX";
-    if (!mkdtemp(dir)) {
-        close(master);
-        return result;
-    }
-    const std::string err = std::string(dir) + "/err";
-    auto argvStrings = commandLine(args);
-    auto argv = pointersTo(argvStrings);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, slave.c_str(), O_RDWR | O_NOCTTY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addclose(&actions, master);
-    auto envStrings = runEnvironment(dir, {});
-    auto envp = pointersTo(envStrings);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        (void)!write(master, typed.data(), typed.size());
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(master);
-    result.err = slurp(err);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-    return result;
-}
+namespace {
 
-ProgramResult runSweeporaWithErrorsOnTerminal(const std::vector<std::string>& args)
+// The program run with one standard stream on a new pseudo-terminal: its input (`typed` is
+// written to it; standard output is dropped, standard error kept in a file) or its error
+// output (read while it runs; standard input is empty, standard output kept in a file).
+ProgramResult runWithTerminal(const std::vector<std::string>& args, int terminalStream, const std::string& typed)
 {
     ProgramResult result;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -187,27 +152,35 @@ ProgramResult runSweeporaWithErrorsOnTerminal(const std::vector<std::string>& ar
         close(master);
         return result;
     }
-    const std::string out = std::string(dir) + "/out";
+    const bool onInput = terminalStream == 0;
+    const std::string kept = std::string(dir) + (onInput ? "/err" : "/out");
     auto argvStrings = commandLine(args);
     auto argv = pointersTo(argvStrings);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, onInput ? slave.c_str() : "/dev/null",
+                                     onInput ? O_RDWR | O_NOCTTY : O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, onInput ? "/dev/null" : kept.c_str(),
+                                     onInput ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, onInput ? kept.c_str() : slave.c_str(),
+                                     onInput ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR | O_NOCTTY, 0600);
     posix_spawn_file_actions_addclose(&actions, master);
     auto envStrings = runEnvironment(dir, {});
     auto envp = pointersTo(envStrings);
     pid_t pid = 0;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        // Read while it runs, so that a full terminal buffer never holds it up; the end of the
-        // output reads as EIO once the program and its terminal are gone.
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            result.err.append(buffer, static_cast<std::size_t>(n));
+        if (onInput) {
+            (void)!write(master, typed.data(), typed.size());
+        } else {
+            // Read while it runs, so that a full terminal buffer never holds it up; the end of
+            // the output reads as EIO once the program and its terminal are gone.
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = read(master, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                result.err.append(buffer, static_cast<std::size_t>(n));
+            }
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -215,10 +188,22 @@ ProgramResult runSweeporaWithErrorsOnTerminal(const std::vector<std::string>& ar
     }
     posix_spawn_file_actions_destroy(&actions);
     close(master);
-    result.out = slurp(out);
-    std::string cleanup = "rm -rf '" + std::string(dir) + "'";
-    (void)std::system(cleanup.c_str());
+    (onInput ? result.err : result.out) = slurp(kept);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
     return result;
+}
+
+} // namespace
+
+ProgramResult runSweeporaOnTerminal(const std::vector<std::string>& args, const std::string& typed)
+{
+    return runWithTerminal(args, 0, typed);
+}
+
+ProgramResult runSweeporaWithErrorsOnTerminal(const std::vector<std::string>& args)
+{
+    return runWithTerminal(args, 2, {});
 }
 
 ProgramResult writeDemoVolume(const TempVolume& volume)
