@@ -12,34 +12,16 @@ show was served from the cache); /report answers 204.
 import http.server
 import sys
 
+import keep_sites_server
+
 CACHED = ("/cached.css", "/page.html")
 
 
-def request_line(host, path, cookie):
-    """The log line of one request."""
-    return "request host=%s path=%s cookie=%s" % (host.split(":")[0], path, cookie)
+class Handler(keep_sites_server.Handler):
+    """keep_sites_server's pages, of which the cached ones may be kept for a day."""
 
-
-class Handler(http.server.SimpleHTTPRequestHandler):
-    def end_headers(self):
-        if self.path.startswith("/set.html"):
-            host = self.headers.get("Host", "").split(":")[0]
-            self.send_header("Set-Cookie", "server_cookie=" + host + "; Max-Age=31536000; Path=/; HttpOnly")
-        if self.path.startswith(CACHED):
-            self.send_header("Cache-Control", "max-age=86400")
-        else:
-            self.send_header("Cache-Control", "no-store")
-        super().end_headers()
-
-    def do_GET(self):
-        if self.path.startswith("/report"):
-            self.send_response(204)
-            self.end_headers()
-        else:
-            super().do_GET()
-
-    def log_message(self, fmt, *args):
-        print(request_line(self.headers.get("Host", ""), self.path, self.headers.get("Cookie", "")), flush=True)
+    def cache_control(self):
+        return "max-age=86400" if self.path.startswith(CACHED) else "no-store"
 
 
 def main(argv=None):

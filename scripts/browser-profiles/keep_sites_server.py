@@ -22,8 +22,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         if self.path.startswith("/set.html"):
             host = self.headers.get("Host", "").split(":")[0]
             self.send_header("Set-Cookie", "server_cookie=" + host + "; Max-Age=31536000; Path=/; HttpOnly")
-        self.send_header("Cache-Control", "no-store")
+        self.send_header("Cache-Control", self.cache_control())
         super().end_headers()
+
+    def cache_control(self):
+        """What the browser may keep of the answer: nothing."""
+        return "no-store"
 
     def do_GET(self):
         if self.path.startswith("/report"):
